@@ -286,6 +286,13 @@ void String::release() noexcept {
     }
 }
 
+int32_t String::useCount() const noexcept {
+    if (m_borrowed != 0 || m_text == s_emptyText) {
+        return 0;
+    }
+    return useCountOf(m_text)->load(std::memory_order_acquire);
+}
+
 char16_t String::charAt(int index) const noexcept {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(m_length)) {
         return u'.';

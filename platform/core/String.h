@@ -41,6 +41,8 @@ public:
     int length() const noexcept { return m_length; }
     bool isEmpty() const noexcept { return m_length == 0; }
     bool isBorrowed() const noexcept { return m_borrowed != 0; }
+    // How many Strings share this text block (0 for borrowed and shared empty texts); a test seam.
+    int32_t useCount() const noexcept;
 
     // "." for any index outside the text.
     char16_t charAt(int index) const noexcept;
