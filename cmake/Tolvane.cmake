@@ -49,11 +49,8 @@ function(tolvane_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tolvane_test_support ${ARG_DEPS})
-  # Labels go on the folder: a list passed through the discovered tests' properties is flattened
-  # on the way, and every label after the first is lost.
-  set_property(DIRECTORY APPEND PROPERTY LABELS ${name} ${ARG_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 120)
 endfunction()
