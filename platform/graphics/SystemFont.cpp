@@ -1,5 +1,9 @@
 #include "platform/graphics/SystemFont.h"
 
+#include "platform/graphics/BitmapFont.h"
+
+#include <new>
+
 namespace {
 
 // Advance and the five row masks of 0x20-0x60; 0x61-0x7A repeat 0x41-0x5A.
@@ -28,10 +32,6 @@ constexpr std::uint8_t Table[][6] = {
     {6, 0, 0, 0, 0, 31},     {6, 0, 0, 0, 0, 31},
 };
 static_assert(sizeof(Table) / sizeof(Table[0]) == 0x61 - SystemFont::FirstChar);
-
-inline std::uint16_t toRgb565(std::uint32_t c) {
-    return static_cast<std::uint16_t>(((c & 0xF8) << 8) | ((c & 0xFC00) >> 5) | ((c >> 19) & 0x1F));
-}
 
 inline void put(const SystemFont::Target& t, long x, long y, std::uint16_t value) {
     if (x < t.left || y < t.top || x >= t.right || y >= t.bottom) return;
@@ -88,4 +88,54 @@ int SystemFont::drawText(const Glyphs& glyphs, const Target& target, const char1
         total += advance + (outline ? 2 : 0);
     }
     return 0;
+}
+
+SystemFont::SystemFont(Display& display)
+    : m_plain(new (std::nothrow) BitmapFont(display)),
+      m_outlined(new (std::nothrow) BitmapFont(display)) {
+    buildGlyphs(m_glyphs);
+}
+
+SystemFont::~SystemFont() = default;
+
+GraphicsResult SystemFont::rebuild(ColorRef colour) {
+    GraphicsResult result = buildFont(false, colour);
+    if (result != GRAPHICS_OK) return result;
+    return buildFont(true, colour);
+}
+
+GraphicsResult SystemFont::buildFont(bool outlined, ColorRef colour) {
+    if (!isValid()) return E_OUTOFMEMORY;
+    BitmapFont& font = outlined ? *m_outlined : *m_plain;
+    const int width = outlined ? OutlinedWidth : PlainWidth;
+    const int originX = outlined ? 1 : 0;
+    const int originY = outlined ? 2 : 1;
+    // Failures of these show up at the lock below.
+    font.create(Surface::FlagSystemMemory, width, outlined ? OutlinedHeight : PlainHeight);
+    font.fillRect(nullptr, Background, 0, nullptr);
+    int x = originX;
+    for (int k = 0; k < GlyphCount; ++k) {
+        font.drawLine(x, 0, x + m_glyphs.advance[k] - 2, 0, 0xFFFFFF, 0, nullptr);
+        x += m_glyphs.advance[k] + (outlined ? 2 : 0);
+    }
+    char16_t order[GlyphCount + 1];
+    for (int k = 0; k < GlyphCount; ++k) order[k] = static_cast<char16_t>(FirstChar + k);
+    order[GlyphCount] = 0;
+
+    SurfaceLockInfo info;
+    GraphicsResult result = font.lock(&info);
+    if (result != GRAPHICS_OK) return result;
+    Target target;
+    target.xStep = info.xPitch / 2;
+    target.yStep = info.yPitch / 2;
+    target.origin = info.bits + originX * target.xStep + originY * target.yStep;
+    target.left = -originX;
+    target.top = -originY;
+    target.right = info.width - originX;
+    target.bottom = info.height - originY;
+    drawText(m_glyphs, target, order, width, colour, outlined ? OutlineFlag : 0);
+    result = font.unlock();
+    if (result != GRAPHICS_OK) return result;
+    const int32_t spacing = 1;
+    return font.scan(order, Background, BitmapFont::ScanSpacing, &spacing);
 }

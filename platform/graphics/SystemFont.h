@@ -4,7 +4,16 @@
 // buffer, plain or with a one-pixel black outline. The display builds its two bitmap font
 // strips with it whenever it opens, turns or changes the system font colour.
 #include <cstdint>
+#include <memory>
 
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsResult.h"
+
+class BitmapFont;
+class Display;
+
+// The display state owns one: made with the display (table filled, both fonts empty), rebuilt
+// by rebuild() at every open, orientation change and colour change.
 class SystemFont {
 public:
     static constexpr int FirstChar = 0x20;
@@ -41,4 +50,33 @@ public:
     // Returns 0.
     static int drawText(const Glyphs& glyphs, const Target& target, const char16_t* text,
                         int columnLimit, std::uint32_t colour, int flags);
+
+    // The strips: plain 460 x 6 and outlined 620 x 8, each a marker row over the glyphs.
+    static constexpr int PlainWidth = 460;
+    static constexpr int PlainHeight = 6;
+    static constexpr int OutlinedWidth = 620;
+    static constexpr int OutlinedHeight = 8;
+    static constexpr ColorRef Background = 0xFF00FF;
+
+    // Null fonts when memory runs out (check isValid()).
+    explicit SystemFont(Display& display);
+    ~SystemFont();
+    SystemFont(const SystemFont&) = delete;
+    SystemFont& operator=(const SystemFont&) = delete;
+
+    bool isValid() const { return m_plain && m_outlined; }
+    const Glyphs& glyphs() const { return m_glyphs; }
+    BitmapFont& plain() const { return *m_plain; }
+    BitmapFont& outlined() const { return *m_outlined; }
+
+    // Rebuilds the plain strip and, when that succeeds, the outlined one, in the colour; the
+    // first failure is the result.
+    GraphicsResult rebuild(ColorRef colour);
+    // Creates, draws and scans one strip; stops at a failure of the lock, unlock or scan.
+    GraphicsResult buildFont(bool outlined, ColorRef colour);
+
+private:
+    Glyphs m_glyphs;
+    std::unique_ptr<BitmapFont> m_plain;
+    std::unique_ptr<BitmapFont> m_outlined;
 };
