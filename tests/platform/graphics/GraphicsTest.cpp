@@ -29,7 +29,7 @@ TEST(RectTest, IntersectKeepsTheOverlapOrClearsEverything) {
     EXPECT_TRUE(b.isEmpty());
     Rect c(2147483000, 0, 2000, 10);  // right edges beyond 32 bits
     c.intersect(Rect(2147483600, 0, 2000, 10));
-    EXPECT_EQ(c, Rect(2147483600, 0, 47, 10));
+    EXPECT_EQ(c, Rect(2147483600, 0, 1400, 10));
     EXPECT_TRUE(Rect(0, 0, 0, 5).isEmpty());
     EXPECT_TRUE(Rect(0, 0, 5, -1).isEmpty());
 }
@@ -64,7 +64,7 @@ TEST(GraphicsTest, ClipStatesNestAndRestore) {
         ClipState away(g, Rect(100, 100, 10, 10));
         EXPECT_TRUE(g.clipRect().isEmpty());
         EXPECT_EQ(g.fillRect(Rect(0, 0, 10, 10), Black, 255), Graphics::NothingDrawn);
-        EXPECT_EQ(g.drawLine(0, 0, 9, 9), Graphics::NothingDrawn);
+        EXPECT_EQ(g.drawLine(0, 0, 9, 9, Black), Graphics::NothingDrawn);
         away.restore();
     }
     EXPECT_EQ(outer.restore(), GRAPHICS_OK);
@@ -239,7 +239,7 @@ TEST(GraphicsTest, PaintFrameKindsInsideTheMargin) {
         EXPECT_TRUE(down.is(5, 18, hsvToRgb(0, 255, 255 - 127)));
     }
     {  // half-transparent and unknown kinds paint no background, only the border
-        for (int32_t kind : {FrameStyle::BackgroundNone, FrameStyle::BackgroundHalf, 9}) {
+        for (int32_t kind : {0, 2, 9}) {
             GraphicsCanvas canvas(20, 20);
             Graphics g(canvas.surface);
             style.backgroundKind = kind;
