@@ -49,8 +49,14 @@ function(tolvane_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tolvane_test_support ${ARG_DEPS})
+  # gtest_discover_tests passes properties on as single words, so each program gets one label.
+  if("thread" IN_LIST ARG_LABELS)
+    set(label thread)
+  else()
+    set(label plain)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 120)
+    PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()
