@@ -17,11 +17,14 @@ bool isHostName(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '.') {
-            if (labelLength == 0) {
+            if (labelLength == 0 || text[i - 1] == '-') {
                 return false;
             }
             labelLength = 0;
             continue;
+        }
+        if (c == '-' && labelLength == 0) {
+            return false;
         }
         bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '_';
@@ -29,7 +32,7 @@ bool isHostName(const std::string& text) {
             return false;
         }
     }
-    return true;
+    return text.back() != '-';
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ public:
 
     // A host name or an IPv4 or IPv6 literal that can stand in a URL as it is: no '/', '@',
     // ':', '?', '#', blanks or controls (an IPv6 literal's own colons aside), at most 253
-    // characters, labels of letters, digits, '-' and '_'.
+    // characters, labels of letters, digits, '-' and '_' that neither begin nor end with '-'.
     static bool isValidHost(const String& host);
 
     const std::string& host() const { return m_host; }  // IPv6 literals without brackets
