@@ -1,6 +1,7 @@
 #include "platform/graphics/BitmapFont.h"
 
 #include "platform/graphics/Display.h"
+#include "platform/graphics/DisplayState.h"
 #include "platform/graphics/DisplaySurface.h"
 #include "platform/graphics/SystemFont.h"
 
@@ -158,6 +159,17 @@ TEST_F(BitmapFontTest, StripWithoutMarkersIsReadByInkRuns) {
     ColorRef key = 0;
     EXPECT_EQ(strip.getColorKey(&key), GRAPHICS_OK);
     EXPECT_EQ(key, 0xFF00FFu);
+}
+
+TEST_F(BitmapFontTest, OpeningTheDisplayBuildsItsStripsInTheStoredColour) {
+    SystemFont* font = display.state()->systemFont.get();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->plain().pixel(0, 0), WhitePixel);
+    EXPECT_EQ(font->plain().pixel(5, 1), WhitePixel);
+    EXPECT_TRUE(font->outlined().tables().isAllocated());
+    ASSERT_EQ(display.state()->setSystemFontColor(0x00FF00), GRAPHICS_OK);
+    EXPECT_EQ(font->plain().pixel(5, 1), 0x07E0);
+    EXPECT_EQ(font->plain().pixel(0, 0), WhitePixel);  // markers stay white
 }
 
 TEST(BitmapFontClosedDisplayTest, BuildingOnAClosedDisplayFailsAtTheLock) {
