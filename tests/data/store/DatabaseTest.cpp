@@ -14,6 +14,7 @@
 #include "data/store/Query.h"
 #include "data/store/Statement.h"
 #include "data/store/Transaction.h"
+#include "platform/services/CacheFiles.h"
 #include "tests/data/store/StoreFixture.h"
 
 using namespace storetest;
@@ -42,6 +43,13 @@ TEST_F(DatabaseTest, OpensTheNamedFileWithItsPragmasAndUtf16Text) {
     EXPECT_EQ(pragma("pragma encoding;"), "UTF-16le");
     EXPECT_NE(sqlite3_db_mutex(connection()), nullptr);
     EXPECT_TRUE(m_database.lastError().isEmpty());
+}
+
+TEST_F(DatabaseTest, OpenPlacesTheFileInTheCacheRoot) {
+    Database database;
+    ASSERT_TRUE(database.open(String(u"Other"))) << toUtf8(database.lastError());
+    std::string root = toUtf8(cacheFolderPath(nullptr));
+    EXPECT_TRUE(std::filesystem::exists(root + "Other.db")) << root;
 }
 
 TEST_F(DatabaseTest, FolderThatCannotHoldTheFileFailsWithTheLibraryMessage) {
