@@ -277,7 +277,8 @@ class ContentService:
         return Reply(replies.document(body, **self.header(account.version)))
 
     def _feed_ads(self):
-        end_ms = int((self.clock() + 7 * 86400) * 1000)
+        # Ads end a week after the current day, so equal requests of one day get equal bytes.
+        end_ms = (int(self.clock() // 86400) + 8) * 86400 * 1000
         feed_ads = [ad for ad in self.catalogue.ads if ad.get("in_feed")]
         return replies.feed_ads(1, feed_ads, end_ms)
 
