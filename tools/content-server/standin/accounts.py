@@ -5,7 +5,8 @@ every change of the directory."""
 import secrets
 import string
 
-from .catalogue import Article, Feed, display_name
+from . import replies
+from .catalogue import Article, Feed, Folder
 
 FIRST_OWN_ID = 7000
 PASSWORD_ALPHABET = string.ascii_letters + string.digits
@@ -210,7 +211,6 @@ class Account:
             return
         if not name or name.startswith(client_prefix):
             raise RequestError("A new folder needs a name.")
-        from .catalogue import Folder
         folder = Folder(self._new_id(), name)
         self.folders[folder.id] = folder
         self.top.append(folder.id)
@@ -285,7 +285,6 @@ def weather_articles(feed, now):
 
 def directory_children(account, folder, catalogue_view=False):
     """The reply elements of one folder: its feeds (for the account) or the catalogue's offer."""
-    from . import replies
     children = []
     feed_ids = folder.feeds + (folder.offered if catalogue_view else [])
     for feed_id in feed_ids:
@@ -299,13 +298,3 @@ def directory_children(account, folder, catalogue_view=False):
                                            directory_children(account, source, catalogue_view),
                                            source.type, source.icon))
     return children
-
-
-def directory_document_part(account, folders):
-    from . import replies
-    return replies.bookmarks(
-        replies.folder(f.id, f.name, directory_children(account, f), f.type, f.icon) for f in folders)
-
-
-def display(raw):
-    return display_name(raw)

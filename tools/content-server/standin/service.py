@@ -59,6 +59,12 @@ def _int(text, default):
         return default
 
 
+def _side(text, default):
+    """An image side asked for: a positive number, at most MAX_IMAGE_SIDE; else the default."""
+    value = _int(text, 0)
+    return min(MAX_IMAGE_SIDE, value if value > 0 else default)
+
+
 def parse_tokens(text):
     """"-1,<server token>;<feed id>,<token>;…" into (server token, {feed id: token})."""
     server_token = None
@@ -373,9 +379,8 @@ class ContentService:
             drawing = self.catalogue.images.get(name)
             if not url.startswith("http://pictures.sample.test/") or drawing is None:
                 raise RequestError("The image %s was not found (404)." % url)
-            side = _int(request.f("w"), 0)
-            width = min(MAX_IMAGE_SIDE, side if side > 0 else drawing.get("w", DEFAULT_IMAGE_SIDE))
-            height = min(MAX_IMAGE_SIDE, _int(request.f("h"), 0) or drawing.get("h", width))
+            width = _side(request.f("w"), drawing.get("w", DEFAULT_IMAGE_SIDE))
+            height = _side(request.f("h"), drawing.get("h", width) if _int(request.f("w"), 0) <= 0 else width)
             png = pngdraw.draw(drawing, width, height)
         body = replies.element("image", base64.b64encode(png).decode("ascii"))
         return Reply(replies.document(body))
