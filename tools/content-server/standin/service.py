@@ -11,7 +11,6 @@ import urllib.parse
 
 from . import pngdraw, replies
 from .accounts import Account, RequestError, directory_children
-from .catalogue import display_name
 from .rsakey import DecryptError
 
 CLIENT_PREFIX = "PLGN_c"
@@ -467,5 +466,3 @@ def directory_document(account):
 def redacted(pairs):
     return [[k, "(%d characters, not recorded)" % len(v) if k in SECRET_FIELDS else v] for k, v in pairs]
 
-
-__all__ = ["ContentService", "Request", "Reply", "redacted", "display_name"]
