@@ -221,36 +221,36 @@ class Catalogue:
             raise DataError("%r points outside the data folder" % relative)
         return path
 
-    def _add_folder(self, spec, parent):
-        folder = Folder(int(spec["id"]), spec["name"], spec.get("t", ""), spec.get("i", ""), parent)
-        folder.feeds = [int(f) for f in spec.get("feeds", [])]
-        folder.offered = [int(f) for f in spec.get("offered", [])]
+    def _add_folder(self, entry, parent):
+        folder = Folder(int(entry["id"]), entry["name"], entry.get("t", ""), entry.get("i", ""), parent)
+        folder.feeds = [int(f) for f in entry.get("feeds", [])]
+        folder.offered = [int(f) for f in entry.get("offered", [])]
         self.folders[folder.id] = folder
-        for child in spec.get("folders", []):
+        for child in entry.get("folders", []):
             folder.folders.append(self._add_folder(child, folder.id).id)
         return folder
 
     def load(self, shift_dates=True, now=None):
         directory = self._load_json("directory.json")
         self.server.update(directory.get("server", {}))
-        for spec in directory.get("feeds", []):
-            feed = Feed(int(spec["id"]), spec["title"])
-            feed.address = spec.get("link", "")
-            feed.web = spec.get("web", "")
-            feed.mark = bool(spec.get("p"))
-            feed.searchable = spec.get("searchable", True)
-            if "file" in spec:
-                read_feed_file(self._data_path(spec["file"]), feed)
-            elif "keyword" in spec:
-                feed.kind, feed.keyword, feed.engine = "keyword", spec["keyword"], spec.get("engine", "google")
-            elif "weather" in spec:
-                feed.kind, feed.keyword = "weather", spec["weather"]
-            if spec.get("slots"):
+        for entry in directory.get("feeds", []):
+            feed = Feed(int(entry["id"]), entry["title"])
+            feed.address = entry.get("link", "")
+            feed.web = entry.get("web", "")
+            feed.mark = bool(entry.get("p"))
+            feed.searchable = entry.get("searchable", True)
+            if "file" in entry:
+                read_feed_file(self._data_path(entry["file"]), feed)
+            elif "keyword" in entry:
+                feed.kind, feed.keyword, feed.engine = "keyword", entry["keyword"], entry.get("engine", "google")
+            elif "weather" in entry:
+                feed.kind, feed.keyword = "weather", entry["weather"]
+            if entry.get("slots"):
                 for number, article in enumerate(feed.articles, 1):
                     article.slot = number
             self.feeds[feed.id] = feed
-        for spec in directory.get("categories", []):
-            self.top.append(self._add_folder(spec, 0).id)
+        for entry in directory.get("categories", []):
+            self.top.append(self._add_folder(entry, 0).id)
         for folder in self.folders.values():
             for feed_id in folder.feeds + folder.offered:
                 if feed_id not in self.feeds:
