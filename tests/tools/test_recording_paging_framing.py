@@ -92,6 +92,19 @@ class PagingTest(StandInCase):
         self.assertEqual(channel.find("articles").text.split(","),
                          ["101006", "101005", "101004", "101003", "101002", "101001"])
 
+    def test_a_published_item_is_all_that_the_next_refresh_sends(self):
+        doc = self.server.post("/tolvfeed/rss?", [("maxsize", "85")]).xml()
+        tokens = "-1,%s;" % doc.get("token") + "".join(
+            "%s,%s;" % (c.get("id"), c.get("token")) for c in doc.iter("channel"))
+        self.assertEqual(self.server.control("publish", {"feed": 202, "title": "Weir gates open"}),
+                         {"id": 202004})
+        again = self.server.post("/tolvfeed/rss?", [("tokens", tokens), ("maxsize", "85")]).xml()
+        self.assertEqual(feed_ids_of(again), [202])
+        channel = again.find("channel")
+        self.assertEqual(channel.get("token"), "4")
+        self.assertEqual([i.find("title").text for i in channel.iter("item")], ["Weir gates open"])
+        self.assertEqual(channel.find("articles").text, "202004,202003,202002,202001")
+
     def test_noitems_sends_the_directory_without_channels(self):
         doc = self.server.post("/tolvfeed/rss?", [("noitems", "1"), ("maxsize", "85")]).xml()
         self.assertIsNotNone(doc.find("bookmarks"))

@@ -249,12 +249,16 @@ class Handler(BaseHTTPRequestHandler):
                     server.records.clear()
                 server.service.reset()
                 return self._json(200, {})
+            if path == "/_control/publish":
+                article = server.service.publish(int(value["feed"]), str(value.get("title", "")),
+                                                 str(value.get("description", "")))
+                return self._json(200, {"id": article.id})
             if path == "/_control/server":
                 with server.service.lock:
                     for name in ("tz", "version", "dev"):
                         if name in value:
                             server.service.server[name] = value[name]
                 return self._json(200, dict(server.service.server))
-        except (ValueError, TypeError) as exc:
+        except (KeyError, ValueError, TypeError) as exc:
             return self._plain(400, "Bad control request: %s\n" % exc)
         self._plain(404, "Unknown control path.\n")

@@ -9,8 +9,9 @@ import threading
 import time
 import urllib.parse
 
-from . import pngdraw, replies
+from . import markup, pngdraw, replies
 from .accounts import Account, RequestError, directory_children
+from .catalogue import Article
 from .rsakey import DecryptError
 
 CLIENT_PREFIX = "PLGN_c"
@@ -93,6 +94,7 @@ class ContentService:
         self.sessions = {}  # paging token -> remaining pages
         self.outbox = []    # mail, delicious, Twitter and Facebook posts the server "sent"
         self.server = dict(catalogue.server)
+        self.published = []  # items added through the control endpoint, taken back by a reset
 
     # Accounts and secrets ----------------------------------------------------------------------
 
@@ -102,6 +104,26 @@ class ContentService:
             self.sessions.clear()
             self.outbox.clear()
             self.server = dict(self.catalogue.server)
+            for feed, article in self.published:
+                feed.articles.remove(article)
+            self.published.clear()
+
+    def publish(self, feed_id, title, description):
+        """A new item at the top of a sample feed, as if its source had just published it."""
+        with self.lock:
+            feed = self.catalogue.feeds.get(feed_id)
+            if feed is None or feed.kind != "file" or not title:
+                raise ValueError("a sample feed id and a title are needed")
+            article = Article()
+            article.id = feed.id * 1000 + feed.token() + 1
+            article.title = title
+            article.description = article.story = markup.escape_text(description)
+            article.link = "%s#item-%d" % (feed.web or feed.address, article.id)
+            article.date = int(self.clock())
+            article.logo = feed.articles[0].logo if feed.articles else ""
+            feed.articles.insert(0, article)
+            self.published.append((feed, article))
+            return article
 
     def decrypt(self, request, field):
         value = request.f(field)
