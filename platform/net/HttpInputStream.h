@@ -11,7 +11,7 @@
 class HttpConnection;
 class HttpBodyState;
 
-class HttpInputStream : public InputStream {
+class HttpInputStream final : public InputStream {
 public:
     static constexpr int BufferSize = 8192;
 

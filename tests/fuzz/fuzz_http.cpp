@@ -73,7 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         connection.header(u"HostIP");
         int declared = connection.headerInt(u"Content-Length");
-        bool hasLength = !connection.header(u"Content-Length").isEmpty();
+        // Only a plain decimal length frames the body; anything else runs to the close.
+        String lengthText = connection.header(u"Content-Length");
+        bool hasLength = !lengthText.isEmpty();
+        for (int i = 0; i < lengthText.length(); ++i) {
+            hasLength = hasLength && lengthText.charAt(i) >= u'0' && lengthText.charAt(i) <= u'9';
+        }
         std::unique_ptr<HttpInputStream> body = connection.openResponse();
         try {
             std::uint8_t chunk[1000];
@@ -98,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const Exception&) {
         }
         body->close();
-        if (total > size || (hasLength && declared >= 0 && total > static_cast<std::size_t>(declared) &&
-                             connection.header(u"Content-Length").indexOf(u'-') < 0)) {
+        if (total > size || (hasLength && total > static_cast<std::size_t>(declared))) {
             std::abort();
         }
     }
