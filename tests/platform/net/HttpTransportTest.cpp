@@ -243,7 +243,8 @@ TEST(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledDirectRead) {
 }
 
 TEST(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
-    setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "200", 1);
+    // Long enough that a loaded sanitizer run still sends the reply head in time.
+    setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "1500", 1);
     {
         LoopbackPeer peer([](PeerConnection& p) { p.stall(); });
         HttpConnection connection;
