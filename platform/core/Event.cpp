@@ -3,10 +3,11 @@
 #include <chrono>
 
 void Event::set() {
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_signalled = true;
-    }
+    // Notified under the lock: a waiter that passes may delete the event at once (a thread's
+    // last act is often to set the event its owner waits on), so set must be done with it
+    // by the time the waiter can return.
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_signalled = true;
     m_condition.notify_one();
 }
 

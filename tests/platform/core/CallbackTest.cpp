@@ -1,5 +1,6 @@
 #include "platform/core/MemberCallback.h"
 #include "platform/core/MethodCallback.h"
+#include "platform/core/String.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,28 @@ TEST(MethodCallback, BuiltOnTheSpotAndDeletedThroughTheBase) {
     plain->invoke();
     both->invoke();
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"plain", "7 seven"}));
+}
+
+namespace {
+
+struct TitleSink {
+    String last;
+    void show(const String& title) { last = title; }
+};
+
+}  // namespace
+
+TEST(MemberCallback, CarriedStringIsSharedUntilTheCallbackIsDeleted) {
+    TitleSink sink;
+    String title(u"Morning edition");
+    ASSERT_EQ(title.useCount(), 1);
+    Callback* callback = MemberCallback::create(&sink, &TitleSink::show, title);
+    EXPECT_EQ(title.useCount(), 2);
+    callback->invoke();
+    EXPECT_TRUE(sink.last.equals(u"Morning edition"));
+    sink.last.clear();
+    delete callback;
+    EXPECT_EQ(title.useCount(), 1);
 }
 
 TEST(Callback, BaseActionDoesNothing) {
