@@ -7,12 +7,17 @@
 #include "platform/graphics/Surface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Display* display = [] {
-        Display* d = new Display;
-        DisplaySurface* screen = new DisplaySurface(*d);
-        screen->createDib(0, 16, 16);
-        return d;
+    struct Screen {
+        Display display;
+        DisplaySurface surface{display};
+    };
+    // Kept for the whole run, never destroyed.
+    static Screen* screen = [] {
+        Screen* s = new Screen;
+        s->surface.createDib(0, 16, 16);
+        return s;
     }();
+    Display* display = &screen->display;
     Surface colour(*display), mask(*display);
     colour.loadFromMemory(0x100, data, size);
     mask.loadFromMemory(0x102, data, size);
