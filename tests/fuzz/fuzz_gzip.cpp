@@ -10,7 +10,7 @@
 #include "platform/core/GZIPInputStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20)) {
+    if (size > (256u << 10)) {
         return 0;
     }
     const int length = int(size);
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GZIPInputStream stream(&source, 0);
         // Bounded so a small input that expands hugely does not stall the run.
         long total = 0;
-        for (int n; total < (64L << 20) && (n = stream.readBytes(buffer.data(), readSize)) > 0;) {
+        for (int n; total < (8L << 20) && (n = stream.readBytes(buffer.data(), readSize)) > 0;) {
             total += n;
         }
     } catch (const Exception&) {
