@@ -4,6 +4,7 @@
 
 #include "platform/graphics/DisplayState.h"
 #include "platform/graphics/RasterOps.h"
+#include "platform/graphics/SystemFont.h"
 
 Display::Display() {
     std::unique_ptr<DisplayState> state(new (std::nothrow) DisplayState);
@@ -14,6 +15,10 @@ Display::Display() {
     if (!state->rasterOps) {
         return;  // everything made so far goes with `state`
     }
+    state->systemFont.reset(new (std::nothrow) SystemFont(*this));
+    if (!state->systemFont || !state->systemFont->isValid()) {
+        return;
+    }
     m_state = std::move(state);
 }
 
@@ -22,6 +27,7 @@ Display::~Display() { close(); }
 void Display::close() {
     if (m_state) {
         m_state->rasterOps.reset();
+        m_state->systemFont.reset();
         m_state.reset();
     }
 }

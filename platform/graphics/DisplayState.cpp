@@ -3,6 +3,7 @@
 #include "platform/graphics/DibSection.h"
 #include "platform/graphics/RasterOps.h"
 #include "platform/graphics/Surface.h"
+#include "platform/graphics/SystemFont.h"
 
 DisplayState::DisplayState() = default;
 
@@ -16,7 +17,9 @@ GraphicsResult DisplayState::setSystemFontColor(ColorRef color) {
     return rebuildSystemFonts();
 }
 
-GraphicsResult DisplayState::rebuildSystemFonts() { return 0; }
+GraphicsResult DisplayState::rebuildSystemFonts() {
+    return systemFont ? systemFont->rebuild(systemFontColor) : E_OUTOFMEMORY;
+}
 
 GraphicsResult DisplayState::drawAxisLine(uint16_t* first, int32_t firstCoord, int32_t lastCoord, ptrdiff_t step,
                                           ColorRef color, uint32_t flags, const DrawFx* fx) const {

@@ -11,6 +11,7 @@
 
 class DibSection;
 class RasterOps;
+class SystemFont;
 class Surface;
 struct DrawFx;
 
@@ -45,6 +46,7 @@ public:
     ColorRef systemFontColor = 0xFFFFFF;
 
     std::unique_ptr<RasterOps> rasterOps;
+    std::unique_ptr<SystemFont> systemFont;  // the glyph table and the plain and outlined strips
 
     bool isRgb565() const { return (formatFlags & FormatRgb565) != 0 && (formatFlags & FormatRgb555) == 0; }
 
@@ -72,6 +74,5 @@ public:
     GraphicsResult decodeImage(Surface& surface, const uint8_t* data, size_t size, uint32_t loadFlags) const;
 
 private:
-    // Rebuilds the system font strips in the stored colour; the bitmap-font code fills this in.
     GraphicsResult rebuildSystemFonts();
 };
