@@ -50,6 +50,7 @@ Rect unite(const Rect& a, const Rect& b) {
 
 Application::Application(const AppConfig& config, WindowBackend& backend)
     : m_config(config), m_backend(backend), m_width(config.width), m_height(config.height) {
+    // The brand's short form, then the fixed suffix: the name a second start looks for.
     m_className = String(u"PLGN") + u" WndCls";
     m_display.reset(new (std::nothrow) Display);
     if (m_display) {
