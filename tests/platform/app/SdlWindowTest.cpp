@@ -10,6 +10,16 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The video driver's libraries keep allocations made while they are loaded and are unloaded by
+// SDL_Quit, which leaves the leak checker nothing to trace them to. The frame's own ownership is
+// checked by the headless tests.
+#define IGNORE_VIDEO_DRIVER_LEAKS __lsan::ScopedDisabler ignoreDriverLeaks
+#else
+#define IGNORE_VIDEO_DRIVER_LEAKS
+#endif
+
 namespace {
 
 void useOffscreenVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
@@ -78,6 +88,7 @@ WindowEvent next(SdlWindow& window) {
 }
 
 TEST(SdlWindow, TranslatesKeysAndTheStylusAtTheWindowsScale) {
+    IGNORE_VIDEO_DRIVER_LEAKS;
     useOffscreenVideo();
     SdlWindow window;
     ASSERT_TRUE(window.initialize());
@@ -135,6 +146,7 @@ TEST(SdlWindow, TranslatesKeysAndTheStylusAtTheWindowsScale) {
 }
 
 TEST(SdlWindow, TheFrameRunsOverTheWindowWithTheFakeRoot) {
+    IGNORE_VIDEO_DRIVER_LEAKS;
     useOffscreenVideo();
     SdlWindow window;
     ASSERT_TRUE(window.initialize());
