@@ -10,19 +10,16 @@
 #include <cstdlib>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The video driver's libraries keep allocations made while they are loaded and are unloaded by
-// SDL_Quit, which leaves the leak checker nothing to trace them to. The frame's own ownership is
-// checked by the headless tests.
-#define IGNORE_VIDEO_DRIVER_LEAKS __lsan::ScopedDisabler ignoreDriverLeaks
-#else
-#define IGNORE_VIDEO_DRIVER_LEAKS
-#endif
 
 namespace {
 
-void useOffscreenVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+// SDL's own software renderer and a plain window surface: no GL driver, with its threads and
+// libraries, in the test process.
+void useOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+}
 
 TEST(SdlKeys, ThePhoneKeysOfTheKeyboard) {
     struct Case {
@@ -88,7 +85,6 @@ WindowEvent next(SdlWindow& window) {
 }
 
 TEST(SdlWindow, TranslatesKeysAndTheStylusAtTheWindowsScale) {
-    IGNORE_VIDEO_DRIVER_LEAKS;
     useOffscreenVideo();
     SdlWindow window;
     ASSERT_TRUE(window.initialize());
@@ -146,7 +142,6 @@ TEST(SdlWindow, TranslatesKeysAndTheStylusAtTheWindowsScale) {
 }
 
 TEST(SdlWindow, TheFrameRunsOverTheWindowWithTheFakeRoot) {
-    IGNORE_VIDEO_DRIVER_LEAKS;
     useOffscreenVideo();
     SdlWindow window;
     ASSERT_TRUE(window.initialize());
