@@ -1,6 +1,6 @@
 #pragma once
-// Runs the registered benchmarks and prints, after the usual table, each "ours against the
-// yardstick" ratio as yardstick time / our time: above 1 we are faster.
+// Console reporter that also keeps each benchmark's time per iteration by name, so a program can
+// print our throughput as a ratio to its yardstick's after the runs (ratio > 1: we are faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,45 +8,33 @@
 #include <string>
 #include <vector>
 
-struct BenchRatio {
-    const char* label;
-    const char* ours;
-    const char* yardstick;
-    double goal;  // the ratio we aim for
-};
-
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                std::string name = run.benchmark_name();
+                const size_t option = name.find("/min_time:");
+                if (option != std::string::npos) {
+                    name.resize(option);
+                }
+                m_seconds[name] = run.GetAdjustedRealTime() *
+                                                  benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printRatios(const std::vector<BenchRatio>& ratios) const {
-        std::printf("\n%-44s %8s %8s\n", "ratio (yardstick time / our time)", "measured", "goal");
-        for (const BenchRatio& r : ratios) {
-            auto ours = m_times.find(r.ours), yard = m_times.find(r.yardstick);
-            if (ours == m_times.end() || yard == m_times.end() || ours->second <= 0) {
-                continue;
-            }
-            double ratio = yard->second / ours->second;
-            std::printf("%-44s %8.2f %8.2f %s\n", r.label, ratio, r.goal, ratio >= r.goal ? "" : "(missed)");
+    // Prints ours against yardstick when both ran; the ratio is the yardstick's time over ours.
+    void printRatio(const std::string& label, const std::string& ours, const std::string& yardstick) const {
+        auto a = m_seconds.find(ours);
+        auto b = m_seconds.find(yardstick);
+        if (a == m_seconds.end() || b == m_seconds.end() || a->second <= 0) {
+            return;
         }
+        std::printf("%-44s %6.2f\n", label.c_str(), b->second / a->second);
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, double> m_seconds;
 };
-
-inline int runWithRatios(int argc, char** argv, const std::vector<BenchRatio>& ratios) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios(ratios);
-    benchmark::Shutdown();
-    return 0;
-}

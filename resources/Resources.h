@@ -17,4 +17,31 @@ const StringEntry* findString(int id);
 // Every entry, sorted by id (for tests and tools).
 const StringEntry* stringTable(int* count);
 
+// One entry of a soft-key bar's Menu pop-up; command 0 is a separator. The label is the
+// string-table text of the command's id.
+struct MenuItemEntry {
+    int command;
+};
+
+// One soft key of a bar: its command (2000 opens the pop-up) and whether it starts hidden.
+struct SoftKeyEntry {
+    int command;
+    bool hidden;
+};
+
+// A soft-key bar with the pop-up menu of its right key.
+struct MenuBarEntry {
+    int id;
+    SoftKeyEntry left;
+    SoftKeyEntry right;
+    int itemCount;
+    const MenuItemEntry* items;
+};
+
+// The bar of an id, or null when there is none.
+const MenuBarEntry* findMenuBar(int id);
+
+// Every bar, sorted by id (for tests and tools).
+const MenuBarEntry* menuBarTable(int* count);
+
 }  // namespace resources

@@ -4,7 +4,11 @@
 strings*.txt (one file per area, merged): one text per line, "<id> <text>". Blank lines and lines starting with '#' are
 skipped. Escapes inside a text: \\n, \\t, \\\\ and \\s (a space, for leading or trailing blanks).
 Texts are UTF-8 in the file and become zero-terminated UTF-16 arrays.
-Other tables (menus, soft-key bars, images) are added here as further file kinds.
+menus*.txt: the soft-key bars and their Menu pop-ups, one bar after another:
+"bar <id>" (or "bar <id> = <other>" to copy a bar defined earlier), "left <command> [hidden]",
+"right <command> [hidden]", "item <command>" and "-" for a separator. Each label is the
+string-table text whose id is the command, so every command must have a string.
+Other tables (images) are added here as further file kinds.
 """
 import argparse
 import os
@@ -90,12 +94,99 @@ const StringEntry* stringTable(int* count) {
 }  // namespace resources''')
 
 
+def read_menus(path, bars):
+    current = None
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith('#'):
+                continue
+            where = f"{os.path.basename(path)}:{number}"
+            words = line.split()
+            if words[0] == 'bar':
+                if len(words) not in (2, 4) or not words[1].isdigit():
+                    sys.exit(f"{where}: expected \"bar <id>\" or \"bar <id> = <other>\"")
+                ident = int(words[1])
+                if ident in bars:
+                    sys.exit(f"{where}: bar {ident} is defined twice")
+                if len(words) == 4:
+                    if words[2] != '=' or not words[3].isdigit() or int(words[3]) not in bars:
+                        sys.exit(f"{where}: a copied bar must name a bar defined above")
+                    other = bars[int(words[3])]
+                    bars[ident] = {'left': other['left'], 'right': other['right'],
+                                   'items': list(other['items']), 'copy': True}
+                else:
+                    bars[ident] = {'left': None, 'right': None, 'items': [], 'copy': False}
+                current = ident
+                continue
+            if current is None or bars[current]['copy']:
+                sys.exit(f"{where}: an entry must follow a \"bar <id>\" line")
+            bar = bars[current]
+            if words[0] in ('left', 'right'):
+                if len(words) not in (2, 3) or not words[1].isdigit() or \
+                        (len(words) == 3 and words[2] != 'hidden'):
+                    sys.exit(f"{where}: expected \"{words[0]} <command> [hidden]\"")
+                if bar[words[0]] is not None:
+                    sys.exit(f"{where}: the {words[0]} key is given twice")
+                bar[words[0]] = (int(words[1]), len(words) == 3)
+            elif words[0] == 'item':
+                if len(words) != 2 or not words[1].isdigit():
+                    sys.exit(f"{where}: expected \"item <command>\"")
+                bar['items'].append(int(words[1]))
+            elif words == ['-']:
+                bar['items'].append(0)
+            else:
+                sys.exit(f"{where}: unknown entry {words[0]!r}")
+    for ident, bar in bars.items():
+        if bar['left'] is None or bar['right'] is None:
+            sys.exit(f"{os.path.basename(path)}: bar {ident} needs both a left and a right key")
+
+
+def emit_menus(bars, strings, out):
+    for ident, bar in sorted(bars.items()):
+        for command in [bar['left'][0], bar['right'][0]] + bar['items']:
+            if command != 0 and command not in strings:
+                sys.exit(f"menus: bar {ident} uses command {command}, which has no label string")
+    out.append('')
+    out.append('namespace {')
+    for ident, bar in sorted(bars.items()):
+        body = ', '.join(f'{{{command}}}' for command in bar['items']) or '{0}'
+        out.append(f'const resources::MenuItemEntry s_items{ident}[] = {{{body}}};')
+    out.append('const resources::MenuBarEntry s_bars[] = {')
+    for ident, bar in sorted(bars.items()):
+        (lc, lh), (rc, rh) = bar['left'], bar['right']
+        out.append(f'    {{{ident}, {{{lc}, {str(lh).lower()}}}, {{{rc}, {str(rh).lower()}}}, '
+                   f'{len(bar["items"])}, s_items{ident}}},')
+    if not bars:
+        out.append('    {0, {0, false}, {0, false}, 0, nullptr},')
+    out.append('};')
+    out.append(f'const int s_barCount = {len(bars)};')
+    out.append('}  // namespace')
+    out.append('''
+namespace resources {
+
+const MenuBarEntry* findMenuBar(int id) {
+    for (int i = 0; i < s_barCount; ++i) {
+        if (s_bars[i].id == id) return &s_bars[i];
+    }
+    return nullptr;
+}
+
+const MenuBarEntry* menuBarTable(int* count) {
+    *count = s_barCount;
+    return s_bars;
+}
+
+}  // namespace resources''')
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--out', required=True)
     parser.add_argument('inputs', nargs='*')
     args = parser.parse_args()
     strings = {}
+    bars = {}
     for path in args.inputs:
         name = os.path.basename(path)
         if name.startswith('strings') and name.endswith('.txt'):
@@ -103,10 +194,13 @@ def main():
                 if ident in strings:
                     sys.exit(f"{name}: id {ident} is defined in another string file too")
                 strings[ident] = text
+        elif name.startswith('menus') and name.endswith('.txt'):
+            read_menus(path, bars)
         else:
             sys.exit(f"{name}: unknown resource file kind")
     out = ['// Generated from resources/*.txt; do not edit.', '#include "resources/Resources.h"', '']
     emit_strings(strings, out)
+    emit_menus(bars, strings, out)
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     text = '\n'.join(out) + '\n'
     tmp = args.out + '.tmp'

@@ -8,6 +8,7 @@
 #include "platform/core/ScopedLock.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/core/Utf8.h"
+#include "platform/services/CacheFiles.h"
 
 namespace {
 
@@ -43,8 +44,16 @@ Database::~Database() {
 }
 
 bool Database::open(const String& name) {
-    // The cache root comes from the cache file store; see openInFolder for the rest.
-    return openInFolder(String(), name);
+    StringBuffer root;
+    cacheFolder(root, nullptr, true);
+    if (root.length() == 0) {
+        if (m_name.isEmpty()) {
+            m_name = name;
+        }
+        setErrorText(String(u"unable to open database file (") + name + u")");
+        return false;
+    }
+    return openInFolder(root.toString(), name);
 }
 
 bool Database::openInFolder(const String& folder, const String& name) {

@@ -1,6 +1,8 @@
 #include "data/store/DatabaseTable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "data/store/Database.h"
 #include "data/store/Statement.h"
@@ -104,6 +106,12 @@ int DatabaseTable::bindValue(sqlite3_stmt* statement, int parameter, ColumnType 
     case ColumnBool:
         return sqlite3_bind_int(statement, parameter, value.boolean != 0 ? 1 : 0);
     case ColumnDouble:
+        // SQLite turns a NaN into NULL and may keep a negative zero as the integer 0; such a
+        // value (a 64-bit token kept as the bits of a double can be either) is stored as its
+        // eight bytes instead, and read back from them.
+        if (std::isnan(value.real) || (value.real == 0 && std::signbit(value.real))) {
+            return sqlite3_bind_blob(statement, parameter, &value.real, sizeof value.real, SQLITE_TRANSIENT);
+        }
         return sqlite3_bind_double(statement, parameter, value.real);
     case ColumnText:
         if (value.text == nullptr) {
@@ -141,7 +149,13 @@ void DatabaseTable::readColumn(sqlite3_stmt* statement, int index, ColumnType ty
         break;
     }
     case ColumnDouble: {
-        double value = sqlite3_column_double(statement, index);
+        double value = 0;
+        if (sqlite3_column_type(statement, index) == SQLITE_BLOB &&
+            sqlite3_column_bytes(statement, index) == static_cast<int>(sizeof value)) {
+            std::memcpy(&value, sqlite3_column_blob(statement, index), sizeof value);
+        } else {
+            value = sqlite3_column_double(statement, index);
+        }
         record.setColumn(target, &value, 0);
         break;
     }

@@ -21,6 +21,8 @@ public:
     FontSpec();
     FontSpec(int32_t sizeClass, bool bold, bool italic, bool underline);
     FontSpec(int32_t sizeClass, int32_t styleBits);
+    // A spec on a given record; a null record stands for one that could not be made.
+    explicit FontSpec(FontRecord* record) : m_record(record) {}
     virtual ~FontSpec() = default;
     FontSpec(const FontSpec&) = default;
     FontSpec& operator=(const FontSpec&) = default;

@@ -86,8 +86,16 @@ bool createKey(const std::string& path) {
 }
 
 std::vector<uint8_t> associatedData(const std::string& context) {
-    std::vector<uint8_t> data(AssociatedPrefix, AssociatedPrefix + sizeof AssociatedPrefix);
-    data.insert(data.end(), context.begin(), context.end());
+    // The prefix with its zero, then the context, appended byte by byte: g++ 12 at -O2 reports a
+    // false array-bounds error for the range-insert form.
+    std::vector<uint8_t> data;
+    data.reserve(sizeof AssociatedPrefix + context.size());
+    for (char ch : AssociatedPrefix) {
+        data.push_back(static_cast<uint8_t>(ch));
+    }
+    for (char ch : context) {
+        data.push_back(static_cast<uint8_t>(ch));
+    }
     return data;
 }
 

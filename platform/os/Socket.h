@@ -42,6 +42,10 @@ public:
     // Text of an error code from lastError(), for logs and messages.
     static std::string errorText(int code);
 
+    // Whether text is a numeric address as the resolver reads it without a lookup.
+    static bool isIpv4Literal(const std::string& text);
+    static bool isIpv6Literal(const std::string& text);
+
 private:
     bool connectAddress(const void* address, unsigned length, int family, long long deadline);
     bool waitFor(short events, int timeoutMs);

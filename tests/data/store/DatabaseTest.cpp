@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -10,8 +11,10 @@
 
 #include "data/store/DatabaseErrorCode.h"
 #include "data/store/DatabaseTable.h"
+#include "data/store/Query.h"
 #include "data/store/Statement.h"
 #include "data/store/Transaction.h"
+#include "platform/services/CacheFiles.h"
 #include "tests/data/store/StoreFixture.h"
 
 using namespace storetest;
@@ -40,6 +43,13 @@ TEST_F(DatabaseTest, OpensTheNamedFileWithItsPragmasAndUtf16Text) {
     EXPECT_EQ(pragma("pragma encoding;"), "UTF-16le");
     EXPECT_NE(sqlite3_db_mutex(connection()), nullptr);
     EXPECT_TRUE(m_database.lastError().isEmpty());
+}
+
+TEST_F(DatabaseTest, OpenPlacesTheFileInTheCacheRoot) {
+    Database database;
+    ASSERT_TRUE(database.open(String(u"Other"))) << toUtf8(database.lastError());
+    std::string root = toUtf8(cacheFolderPath(nullptr));
+    EXPECT_TRUE(std::filesystem::exists(root + "Other.db")) << root;
 }
 
 TEST_F(DatabaseTest, FolderThatCannotHoldTheFileFailsWithTheLibraryMessage) {
@@ -192,6 +202,53 @@ TEST(DatabaseErrorCodeTest, MapsPrimaryResultCodes) {
         EXPECT_EQ(databaseErrorCode(code), expected) << code;
     }
     EXPECT_EQ(SQLITE_IOERR_READ, 266);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DatabaseTest, WritersOnTwoThreadsAndACursorOnAThird) {
+    PlainTable table(u"items", {ColumnDouble, ColumnInt32}, {{{0}, true}}, true);
+    ASSERT_TRUE(DatabaseTable(m_database).createTable(table));
+    std::atomic<bool> writing{true};
+    auto writer = [&](int first) {
+        for (int i = 0; i < 200; ++i) {
+            PlainRecord row(table);
+            row.at(0).real = first + i;
+            if (DatabaseTable(m_database).addRecord(table, row, false) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto reader = [&] {
+        int passes = 0;
+        while (writing.load() || passes == 0) {
+            Query query(m_database);
+            const int columns[] = {0};
+            PlainRecord row(table);
+            if (query.open(table, columns, 1)) {
+                while (query.next(table, row)) {
+                }
+            }
+            ++passes;
+        }
+        return passes;
+    };
+    auto cursor = std::async(std::launch::async, reader);
+    auto first = std::async(std::launch::async, writer, 0);
+    auto second = std::async(std::launch::async, writer, 1000);
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    writing = false;
+    ASSERT_EQ(cursor.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+    EXPECT_GT(cursor.get(), 0);
+    int count = -1;
+    EXPECT_EQ(DatabaseTable(m_database).count(&count, table, nullptr, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(count, 400);
 }
 
 }  // namespace
