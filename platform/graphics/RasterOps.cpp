@@ -344,7 +344,7 @@ uint16_t applyEffect(const EffectSetup& e, uint16_t s) {
 __attribute__((target_clones("avx2", "default")))
 #endif
 void fillSpan16(uint16_t* at, size_t count, uint16_t pixel) {
-    using Block = uint16_t __attribute__((vector_size(32), aligned(2), may_alias));
+    using Block = uint16_t __attribute__((vector_size(32), may_alias));
     if (count >= 16) {
         // Every pixel takes the same value, so the first and last blocks may overlap the
         // aligned ones between them.
@@ -353,12 +353,12 @@ void fillSpan16(uint16_t* at, size_t count, uint16_t pixel) {
             block[i] = pixel;
         }
         uint16_t* end = at + count;
-        *reinterpret_cast<Block*>(at) = block;
+        std::memcpy(at, &block, sizeof block);  // the ends need not be aligned
         uint16_t* p = reinterpret_cast<uint16_t*>((reinterpret_cast<uintptr_t>(at) + 32) & ~uintptr_t{31});
         for (; p + 16 <= end; p += 16) {
             *reinterpret_cast<Block*>(p) = block;
         }
-        *reinterpret_cast<Block*>(end - 16) = block;
+        std::memcpy(end - 16, &block, sizeof block);
         return;
     }
     if (count == 0) {
