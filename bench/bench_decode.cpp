@@ -19,6 +19,26 @@
 
 namespace {
 
+struct BenchRatio {
+    const char* label;
+    const char* ours;
+    const char* yardstick;
+    double goal;  // the ratio aimed for
+};
+
+int runWithRatios(int argc, char** argv, const std::vector<BenchRatio>& ratios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratio (yardstick time / our time; goal)\n");
+    for (const BenchRatio& r : ratios) {
+        std::printf("goal %.2f  ", r.goal);
+        reporter.printRatio(r.label, r.ours, r.yardstick);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
 constexpr int W = 240, H = 320;
 using Bytes = std::vector<uint8_t>;
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +14,26 @@
 #include "platform/graphics/Surface.h"
 
 namespace {
+
+struct BenchRatio {
+    const char* label;
+    const char* ours;
+    const char* yardstick;
+    double goal;  // the ratio aimed for
+};
+
+int runWithRatios(int argc, char** argv, const std::vector<BenchRatio>& ratios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratio (yardstick time / our time; goal)\n");
+    for (const BenchRatio& r : ratios) {
+        std::printf("goal %.2f  ", r.goal);
+        reporter.printRatio(r.label, r.ours, r.yardstick);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
 
 constexpr int W = 240, H = 320;
 
