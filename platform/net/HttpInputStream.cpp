@@ -1,38 +1,43 @@
 #include "platform/net/HttpInputStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "platform/core/Exception.h"
 #include "platform/core/StringBuffer.h"
+#include "platform/core/Thread.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/NetworkError.h"
 
 // What the stream and its reader thread share. The body is kept in blocks made as data
 // arrives, so a declared length never reserves memory the server does not send; the reader
 // writes only past `received` and the stream reads only below it.
-class HttpBodyState {
+class HttpBodyState : public Thread {
 public:
     static constexpr int BlockSize = 64 * 1024;
 
     HttpBodyState(HttpConnection* connection, int size) : m_connection(connection), m_size(size) {}
 
-    void start() {
-        m_thread = std::thread([this] { run(); });
+    void startReader() {
+        if (!start(String(u"HttpBodyReader"), ThreadPriority::BelowNormal)) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_error = EAGAIN;
+            m_finished = true;
+        }
     }
 
-    // Asks the reader to stop, wakes a read it waits in, and waits for the thread to end.
+    // Asks the reader to stop, wakes a read it waits in, and waits until run has returned its
+    // last touch of this object; only then may the owner free it.
     void stop() {
         m_stopping.store(true, std::memory_order_release);
         m_connection->abortReads();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_finished; });
     }
 
     // Copies up to n bytes at `taken` into out; 0 once the reader ended with nothing left,
@@ -66,8 +71,8 @@ public:
         return m_finished && m_received == m_taken;
     }
 
-private:
-    void run() {
+protected:
+    void run() override {
         int error = 0;
         long long received = 0;
         while (!m_stopping.load(std::memory_order_acquire) && received < m_size) {
@@ -103,15 +108,16 @@ private:
             m_received = received;
             m_changed.notify_all();
         }
+        // The last touch of this object: the owner may free it once the lock is released.
         std::lock_guard<std::mutex> hold(m_lock);
         m_error = error;
         m_finished = true;
         m_changed.notify_all();
     }
 
+private:
     HttpConnection* m_connection;
     const long long m_size;
-    std::thread m_thread;
     std::atomic<bool> m_stopping{false};
 
     std::mutex m_lock;
@@ -131,7 +137,7 @@ HttpInputStream::HttpInputStream(HttpConnection* connection, int declaredLength)
       m_remaining(declaredLength < 0 ? -1 : declaredLength) {
     if (declaredLength > BufferSize) {
         m_state = std::make_unique<HttpBodyState>(connection, declaredLength);
-        m_state->start();
+        m_state->startReader();
     }
 }
 

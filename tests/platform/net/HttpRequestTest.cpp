@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -228,4 +229,23 @@ TEST(HttpRequestTest, AProxyGetsTheAbsoluteAddress) {
                                         "Host: news.example:8080\r\n",
                                         0),
               0u);
+}
+
+TEST(HttpRequestTest, AnyOtherFailureStillStopsTheReaderBeforeTheConnectionGoes) {
+    setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
+    LoopbackPeer peer([](PeerConnection& p) {
+        p.send(replyHead(200, "Content-Length: 90000\r\n") + std::string(100, 'x'));
+        p.stall();
+    });
+    class Throwing : public BodyRequest {
+    public:
+        using BodyRequest::BodyRequest;
+        int handleResponse(InputStream& stream, int, int) override {
+            stream.read();
+            throw std::runtime_error("not a wide text");
+        }
+    };
+    Throwing request(nullptr, peer.url());
+    EXPECT_THROW(request.post(), std::runtime_error);
+    EXPECT_FALSE(request.done);
 }

@@ -1,0 +1,3 @@
+find_package(ZLIB REQUIRED)
+pkg_check_modules(BENCH_INFLATE_YARDSTICKS REQUIRED IMPORTED_TARGET libdeflate)
+target_link_libraries(bench_inflate PRIVATE ZLIB::ZLIB PkgConfig::BENCH_INFLATE_YARDSTICKS)
