@@ -339,8 +339,10 @@ uint16_t applyEffect(const EffectSetup& e, uint16_t s) {
 
 }  // namespace
 
-// Wider stores where the processor has them: the loop below is the same for each.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Wider stores where the processor has them: the loop below is the same for each. The resolver
+// runs while the program is still being loaded, before ThreadSanitizer's runtime is ready, so
+// that build keeps the one default version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void fillSpan16(uint16_t* at, size_t count, uint16_t pixel) {

@@ -81,12 +81,23 @@ bool AddressChangeMonitor::drainMessages(bool& failed) {
         if (message.msg_namelen != sizeof sender || sender.nl_pid != 0 || (message.msg_flags & MSG_TRUNC) != 0) {
             continue;
         }
-        int length = static_cast<int>(received);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, length);
-             header = NLMSG_NEXT(header, length)) {
+        // The walk of NLMSG_OK and NLMSG_NEXT, kept in unsigned sizes.
+        size_t remaining = static_cast<size_t>(received);
+        const char* at = reinterpret_cast<const char*>(buffer);
+        while (remaining >= sizeof(nlmsghdr)) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(at);
+            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > remaining) {
+                break;
+            }
             if (header->nlmsg_type == RTM_NEWADDR || header->nlmsg_type == RTM_DELADDR) {
                 changed = true;
             }
+            size_t step = NLMSG_ALIGN(header->nlmsg_len);
+            if (step >= remaining) {
+                break;
+            }
+            remaining -= step;
+            at += step;
         }
     }
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-void useOffscreenVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+// The dummy driver needs no display and loads no GL stack, whose own allocations outlive the
+// process and would read as leaks under the sanitizers.
+void useOffscreenVideo() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
 TEST(SdlKeys, ThePhoneKeysOfTheKeyboard) {
     struct Case {
