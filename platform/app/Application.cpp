@@ -31,7 +31,6 @@ constexpr int32_t KeyPageUp = 33;
 constexpr int32_t KeyPageDown = 34;
 constexpr int32_t KeyDropped = 132;
 constexpr int32_t SoftKeyLeft = 112;
-constexpr int32_t SoftKeyRight = 113;
 constexpr int32_t CommandOk = 1;
 constexpr int32_t CommandBack = 2002;
 constexpr int32_t CommandClose = 2028;

@@ -10,16 +10,11 @@
 #include <cstdlib>
 #include <thread>
 
-
 namespace {
 
-// SDL's own software renderer and a plain window surface: no GL driver, with its threads and
-// libraries, in the test process.
-void useOffscreenVideo() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-}
+// The dummy driver needs no display and loads no GL stack, whose own allocations outlive the
+// process and would read as leaks under the sanitizers.
+void useOffscreenVideo() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
 TEST(SdlKeys, ThePhoneKeysOfTheKeyboard) {
     struct Case {
