@@ -13,7 +13,8 @@ public:
     // The user's own directory (kind 0), or none.
     virtual BookmarkTable* userDirectory() = 0;
     virtual ArticleTable* articleTable() = 0;
-    // A folder's headline list was rebuilt; called with no list-cache lock held.
+    // A folder's headline list was rebuilt. Called with no list-cache lock held, but possibly
+    // with the database and directory locks of the caller's transaction.
     virtual void folderListReloaded(double folderId) = 0;
 
     // Not owned; null uninstalls. The installed object must outlive every store call.
