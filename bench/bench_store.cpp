@@ -106,7 +106,7 @@ void storePageOurs(benchmark::State& state) {
             for (int i = feed * FeedSize; i < (feed + 1) * FeedSize; ++i) {
                 ArticleRecord existing;
                 if (!store.articles->findById(page[i].id(), existing)) {
-                    table.addRecord(*store.articles, page[i], false);
+                    store.articles->insert(page[i]);
                 }
             }
             transaction.commit();

@@ -26,18 +26,26 @@ ArticleListCache& ArticleListCache::instance() {
     return *cache;
 }
 
-void ArticleListCache::getList(HeadlineCursor& cursor, double folderId) {
+std::shared_ptr<const ArticleSummaryVector> ArticleListCache::stored(double folderId) {
     ScopedLock hold(m_lock);
-    if (m_lists.containsKey(folderId)) {
-        cursor.items() = m_lists.values().data()[m_lists.indexOf(folderId)].items;
+    if (!m_lists.containsKey(folderId)) {
+        return nullptr;
+    }
+    return m_lists.values().data()[m_lists.indexOf(folderId)].items;
+}
+
+void ArticleListCache::getList(HeadlineCursor& cursor, double folderId) {
+    std::shared_ptr<const ArticleSummaryVector> list = stored(folderId);
+    if (list != nullptr) {
+        cursor.items() = *list;
     } else {
         cursor.items().clear();
     }
 }
 
 bool ArticleListCache::hasSavedArticles() {
-    ScopedLock hold(m_lock);
-    return m_lists.containsKey(SavedList) && !m_lists.values().data()[m_lists.indexOf(SavedList)].items.isEmpty();
+    std::shared_ptr<const ArticleSummaryVector> list = stored(SavedList);
+    return list != nullptr && !list->isEmpty();
 }
 
 bool ArticleListCache::findNeighbour(double articleId, double folderId, bool forward, bool unreadOnly,
@@ -92,14 +100,18 @@ uint64_t ArticleListCache::nextGeneration() {
 }
 
 bool ArticleListCache::storeList(double folderId, const ArticleSummaryVector& list, uint64_t generation) {
+    return storeList(folderId, ArticleSummaryVector(list), generation);
+}
+
+bool ArticleListCache::storeList(double folderId, ArticleSummaryVector&& list, uint64_t generation) {
+    HeadlineList entry;
+    entry.items = std::make_shared<const ArticleSummaryVector>(std::move(list));
+    entry.generation = generation;
     ScopedLock hold(m_lock);
     if (m_lists.containsKey(folderId) &&
         m_lists.values().data()[m_lists.indexOf(folderId)].generation > generation) {
         return false;
     }
-    HeadlineList entry;
-    entry.items = list;
-    entry.generation = generation;
     m_lists.put(folderId, entry);
     return true;
 }
@@ -128,7 +140,7 @@ bool ArticleListCache::rebuild(Database& database, double folderId, bool saved, 
         }
         loadHeadlines(*articles, query, list, byDate);
     }
-    storeList(saved ? SavedList : folderId, list, generation);
+    storeList(saved ? SavedList : folderId, std::move(list), generation);
     transaction.commit(articles->tableName());
     return true;
 }

@@ -5,6 +5,7 @@
 // Transaction, and each list carries the generation of the rebuild that made it, so a rebuild
 // that finishes late never replaces a newer list. The cache's lock is the store's innermost.
 #include <cstdint>
+#include <memory>
 
 #include "data/store/ArticleSummary.h"
 #include "data/store/HeadlineCursor.h"
@@ -51,15 +52,20 @@ public:
     // Stores a copy unless the folder holds a list of a later generation; true when stored.
     bool storeList(double folderId, const ArticleSummaryVector& list, uint64_t generation);
     void storeList(double folderId, const ArticleSummaryVector& list) { storeList(folderId, list, nextGeneration()); }
+    // The same, taking the list over instead of copying it.
+    bool storeList(double folderId, ArticleSummaryVector&& list, uint64_t generation);
 
 private:
+    // A stored list never changes; a reload puts a new one in its place, so readers copy it
+    // outside the lock.
     struct HeadlineList {
-        ArticleSummaryVector items{4};
+        std::shared_ptr<const ArticleSummaryVector> items;
         uint64_t generation = 0;
     };
     using HeadlineListMap = SortedMap<double, HeadlineList>;
 
     // Returns false when nothing could be read (no articles table installed).
+    std::shared_ptr<const ArticleSummaryVector> stored(double folderId);
     bool rebuild(Database& database, double folderId, bool saved, bool byDate);
 
     Mutex m_lock;

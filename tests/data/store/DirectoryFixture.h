@@ -58,7 +58,7 @@ protected:
         record.setSaved(saved);
         record.setUnread(unread);
         record.setPosition(position);
-        ASSERT_EQ(DatabaseTable(m_database).addRecord(*m_articles, record, false), 0);
+        ASSERT_EQ(m_articles->insert(record), 0);
     }
 
     // A reply's worth of nodes through addOrUpdate, as the reply handler builds a new list.
