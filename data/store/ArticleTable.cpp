@@ -27,6 +27,10 @@ ArticleTable::ArticleTable(Database& database) : m_database(database) {
     DatabaseTable(m_database).createTable(*this);
 }
 
+int ArticleTable::insert(const ArticleRecord& record) {
+    return DatabaseTable(m_database).addRecord(*this, record, false, &m_insertStatement);
+}
+
 bool ArticleTable::findById(double id, ArticleRecord& record) {
     record.setId(id);
     bool found = false;

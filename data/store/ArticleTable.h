@@ -20,6 +20,8 @@ public:
 
     Database& database() const { return m_database; }
 
+    // The article store's insert, its statement kept prepared. 0 or the SQLite code.
+    int insert(const ArticleRecord& record);
     // The whole row lands in the record.
     bool findById(double id, ArticleRecord& record);
     // One column of the row into value, in the record form of its type; a missing row gives
@@ -52,4 +54,5 @@ private:
     Database& m_database;
     // The lookup by id runs for every stored article; used only under the database lock.
     Statement m_findStatement;
+    Statement m_insertStatement;
 };

@@ -432,12 +432,13 @@ int DatabaseTable::count(int* count, const TableDefinition& definition, const Ta
     return 0;
 }
 
-int DatabaseTable::addRecord(const TableDefinition& definition, const TableRecord& record, bool ignoreConstraint) {
+int DatabaseTable::addRecord(const TableDefinition& definition, const TableRecord& record, bool ignoreConstraint,
+                             Statement* cache) {
     const char16_t* name = definition.tableName();
     Transaction transaction(m_database);
-    const char16_t* insert = definition.insertStatement();
+    StringBuffer insert(definition.insertStatement());
     sqlite3_stmt* statement = nullptr;
-    int rc = m_database.prepareStatement(insert, String::lengthOf(insert), &statement, name);
+    int rc = prepareCached(insert, cache, &statement, name);
     if (rc != SQLITE_OK) {
         return rc & 0xFF;
     }
@@ -455,7 +456,7 @@ int DatabaseTable::addRecord(const TableDefinition& definition, const TableRecor
     if (rc == SQLITE_OK) {
         rc = m_database.step(statement, name, ignoreConstraint);
     }
-    sqlite3_finalize(statement);
+    finishCached(statement, insert, cache);
     // With extended result codes a duplicate key is 2067 (unique) or 1555 (primary key).
     if (ignoreConstraint && (rc & 0xFF) == SQLITE_CONSTRAINT) {
         rc = SQLITE_DONE;

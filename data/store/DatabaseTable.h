@@ -33,7 +33,9 @@ public:
     // count; returns 0 or the SQLite code, never a code in place of a count.
     int count(int* count, const TableDefinition& definition, const TableRecord* record,
               const int* whereColumns, int whereCount, const int* operators, Statement* cache);
-    int addRecord(const TableDefinition& definition, const TableRecord& record, bool ignoreConstraint);
+    // With a cache, the insert statement stays prepared between calls (frequent inserts).
+    int addRecord(const TableDefinition& definition, const TableRecord& record, bool ignoreConstraint,
+                  Statement* cache = nullptr);
     int updateRecord(int* changed, const TableDefinition& definition, const TableRecord& record,
                      const int* setColumns, int setCount, const int* whereColumns, int whereCount,
                      const int* operators);

@@ -103,6 +103,12 @@ TEST_F(ArticleTableTest, StoredRowRoundTripsWithItsCompressedBody) {
     record.setPosition(12);
     ASSERT_EQ(DatabaseTable(m_database).addRecord(*m_articles, record, false), 0);
 
+    // The kept insert statement reports a duplicate id and serves the next insert.
+    EXPECT_NE(m_articles->insert(record), 0);
+    ArticleRecord second;
+    second.setId(79);
+    EXPECT_EQ(m_articles->insert(second), 0);
+
     ArticleRecord read;
     ASSERT_TRUE(m_articles->findById(77, read));
     EXPECT_EQ(read.feedId(), 5);
