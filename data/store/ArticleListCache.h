@@ -1,0 +1,68 @@
+#pragma once
+// The headline lists of every folder, read from the articles table once per change and kept in
+// memory: one list per folder id, the Saved list under -1. Engine threads rebuild a folder's
+// list after each change and announce it; screens take copies. A rebuild runs its query inside a
+// Transaction, and each list carries the generation of the rebuild that made it, so a rebuild
+// that finishes late never replaces a newer list. The cache's lock is the store's innermost.
+#include <cstdint>
+
+#include "data/store/ArticleSummary.h"
+#include "data/store/HeadlineCursor.h"
+#include "platform/core/Mutex.h"
+#include "platform/core/SortedMap.h"
+
+class Database;
+class Query;
+class TableDefinition;
+
+class ArticleListCache {
+public:
+    static constexpr double SavedList = -1;
+
+    ArticleListCache() = default;
+    ArticleListCache(const ArticleListCache&) = delete;
+    ArticleListCache& operator=(const ArticleListCache&) = delete;
+
+    // The process-wide cache; never destroyed, since engine threads may still reload at exit.
+    static ArticleListCache& instance();
+
+    // A copy of the folder's list (empty when it has none yet), the index before the first.
+    void getList(HeadlineCursor& cursor, double folderId);
+    bool hasSavedArticles();
+    // The next (or previous) headline of the folder after (before) the article, only unread ones
+    // counting when asked; not found at either end or for an article not in the list, out then
+    // holding the last element visited.
+    bool findNeighbour(double articleId, double folderId, bool forward, bool unreadOnly, ArticleSummary& out);
+
+    // Rebuilds the folder's list and announces it through the installed StoreEvents.
+    void reloadFolder(Database& database, double folderId);
+    // Rebuilds the Saved list; no announcement.
+    void reloadSaved(Database& database);
+    // The list of the article's folder (when it is stored), then the Saved list.
+    void reloadForArticle(Database& database, double articleId);
+    // Every top-level folder, or its sub-folders when it has some; then the Saved list.
+    void reloadAll(Database& database);
+
+    // The two halves of a rebuild. The headline columns of every row of the query, newest first
+    // by date or else in the server's order.
+    static void loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list, bool byDate);
+    // A generation later than every one handed out before.
+    uint64_t nextGeneration();
+    // Stores a copy unless the folder holds a list of a later generation; true when stored.
+    bool storeList(double folderId, const ArticleSummaryVector& list, uint64_t generation);
+    void storeList(double folderId, const ArticleSummaryVector& list) { storeList(folderId, list, nextGeneration()); }
+
+private:
+    struct HeadlineList {
+        ArticleSummaryVector items{4};
+        uint64_t generation = 0;
+    };
+    using HeadlineListMap = SortedMap<double, HeadlineList>;
+
+    // Returns false when nothing could be read (no articles table installed).
+    bool rebuild(Database& database, double folderId, bool saved, bool byDate);
+
+    Mutex m_lock;
+    HeadlineListMap m_lists;
+    uint64_t m_generation = 0;
+};

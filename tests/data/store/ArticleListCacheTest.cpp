@@ -1,0 +1,197 @@
+// The headline cache: copies out, neighbours, ordering by folder type, announcements, the
+// generation guard and reloads racing readers.
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+
+#include "data/store/ArticleListCache.h"
+#include "data/store/FeedNameList.h"
+#include "data/store/FolderEntryList.h"
+#include "data/store/FolderQueries.h"
+#include "platform/core/Utf8.h"
+#include "tests/data/store/DirectoryFixture.h"
+
+using namespace storetest;
+
+namespace {
+
+std::vector<double> idsOf(double folderId) {
+    HeadlineCursor cursor;
+    ArticleListCache::instance().getList(cursor, folderId);
+    std::vector<double> ids;
+    while (cursor.next()) {
+        ArticleSummary summary;
+        cursor.current(summary);
+        ids.push_back(summary.id());
+    }
+    return ids;
+}
+
+class ArticleListCacheTest : public DirectoryTest {
+protected:
+    ArticleListCache& cache() { return ArticleListCache::instance(); }
+};
+
+TEST_F(ArticleListCacheTest, FolderNeverReloadedIsEmpty) {
+    HeadlineCursor cursor;
+    cache().getList(cursor, 9999);
+    EXPECT_FALSE(cursor.next());
+    ArticleSummary out;
+    EXPECT_FALSE(cache().findNeighbour(1, 9999, true, false, out));
+}
+
+TEST_F(ArticleListCacheTest, FolderOfTypeHListsByServerPositionOthersNewestFirst) {
+    m_directory->addOrUpdate(0, 3001, 0, String(u"Ordered"), 1, 1)->setTypeText(String(u"h"));
+    m_directory->addOrUpdate(0, 3002, 0, String(u"Dated"), 1, 2);
+    addArticle(1, 50, 3001, 100, 0, 1, 2);
+    addArticle(2, 50, 3001, 300, 0, 1, 1);
+    addArticle(3, 50, 3001, 200, 0, 1, 3);
+    addArticle(4, 51, 3002, 100, 0, 1, 2);
+    addArticle(5, 51, 3002, 300, 0, 1, 1);
+    cache().reloadFolder(m_database, 3001);
+    cache().reloadFolder(m_database, 3002);
+    EXPECT_EQ(idsOf(3001), (std::vector<double>{2, 1, 3}));
+    EXPECT_EQ(idsOf(3002), (std::vector<double>{5, 4}));
+    EXPECT_EQ(m_events.takeAnnounced(), (std::vector<double>{3001, 3002}));
+}
+
+TEST_F(ArticleListCacheTest, NeighboursForwardBackwardAndUnreadOnly) {
+    // Newest first: 1 (unread), 2 (read), 3 (read), 4 (unread), 5 (read).
+    addArticle(1, 60, 3100, 500, 0, 1);
+    addArticle(2, 60, 3100, 400, 0, 0);
+    addArticle(3, 60, 3100, 300, 0, 0);
+    addArticle(4, 60, 3100, 200, 0, 1);
+    addArticle(5, 60, 3100, 100, 0, 0);
+    cache().reloadFolder(m_database, 3100);
+
+    struct Case {
+        double article;
+        bool forward;
+        bool unreadOnly;
+        bool found;
+        double answer;
+    };
+    const Case cases[] = {
+        {1, true, false, true, 2},   {2, true, true, true, 4},    {4, true, true, false, 5},
+        {5, true, false, false, 5},  {1, false, false, false, 1}, {3, false, false, true, 2},
+        {4, false, true, true, 1},   {5, false, true, true, 4},   {77, true, false, false, 5},
+        {77, false, false, false, 5},
+    };
+    for (const Case& c : cases) {
+        ArticleSummary out;
+        EXPECT_EQ(cache().findNeighbour(c.article, 3100, c.forward, c.unreadOnly, out), c.found)
+            << c.article << " forward " << c.forward << " unread " << c.unreadOnly;
+        EXPECT_EQ(out.id(), c.answer) << c.article << " forward " << c.forward << " unread " << c.unreadOnly;
+    }
+}
+
+TEST_F(ArticleListCacheTest, SavedListFollowsTheWritersReloadWithoutAnnouncement) {
+    addArticle(1, 70, 3200, 100);
+    cache().reloadForArticle(m_database, 1);
+    EXPECT_EQ(m_events.takeAnnounced(), std::vector<double>{3200});
+    EXPECT_FALSE(cache().hasSavedArticles());
+
+    int32_t saved = 1;
+    ASSERT_EQ(m_articles->setColumnById(1, ArticleRecord::Saved, &saved), 0);
+    cache().reloadSaved(m_database);
+    EXPECT_TRUE(m_events.takeAnnounced().empty());
+    EXPECT_EQ(idsOf(ArticleListCache::SavedList), std::vector<double>{1});
+    HeadlineCursor cursor;
+    cache().getList(cursor, 3200);
+    ASSERT_TRUE(cursor.next());
+    ArticleSummary stale;
+    cursor.current(stale);
+    EXPECT_FALSE(stale.saved());
+
+    saved = 0;
+    ASSERT_EQ(m_articles->setColumnById(1, ArticleRecord::Saved, &saved), 0);
+    cache().reloadForArticle(m_database, 1);
+    EXPECT_TRUE(idsOf(ArticleListCache::SavedList).empty());
+    EXPECT_FALSE(cache().hasSavedArticles());
+}
+
+TEST_F(ArticleListCacheTest, OlderReloadNeverReplacesANewerList) {
+    ArticleSummaryVector older(4);
+    older.add(ArticleSummary());
+    ArticleSummaryVector newer(4);
+    uint64_t first = cache().nextGeneration();
+    uint64_t second = cache().nextGeneration();
+    EXPECT_TRUE(cache().storeList(3300, newer, second));
+    EXPECT_FALSE(cache().storeList(3300, older, first));
+    EXPECT_TRUE(idsOf(3300).empty());
+}
+
+TEST_F(ArticleListCacheTest, ReloadAllCoversTabsAndTheirSubFolders) {
+    m_directory->addOrUpdate(0, 3401, 0, String(u"Plain tab"), 1, 1);
+    m_directory->addOrUpdate(0, 3402, 0, String(u"Group tab"), 1, 2);
+    m_directory->addOrUpdate(0, 3403, 3402, String(u"Inner"), 2, 3);
+    m_directory->addOrUpdate(1, 80, 3403, String(u"Feed"), 3, 4);
+    addArticle(1, 80, 3403, 100);
+    addArticle(2, 81, 3401, 100, 1);
+    cache().reloadAll(m_database);
+    EXPECT_EQ(m_events.takeAnnounced(), (std::vector<double>{3401, 3403}));
+    EXPECT_EQ(idsOf(3403), std::vector<double>{1});
+    EXPECT_EQ(idsOf(ArticleListCache::SavedList), std::vector<double>{2});
+}
+
+TEST_F(ArticleListCacheTest, ReadersSeeWholeListsWhileEngineThreadsReload) {
+    for (int i = 1; i <= 40; ++i) {
+        addArticle(i, 90, 3500, 1000 - i);
+    }
+    std::latch start(3);
+    auto reloader = [&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < 25; ++i) {
+            cache().reloadFolder(m_database, 3500);
+        }
+    };
+    std::thread first(reloader);
+    std::thread second(reloader);
+    start.arrive_and_wait();
+    for (int i = 0; i < 200; ++i) {
+        std::vector<double> ids = idsOf(3500);
+        ASSERT_TRUE(ids.empty() || ids.size() == 40u);
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(idsOf(3500).size(), 40u);
+}
+
+TEST_F(DirectoryTest, FolderEntriesAndFeedNamesAreCopiesOfTheUsersDirectory) {
+    m_directory->addOrUpdate(0, 1, 0, String(u"01. Tab one[photo]"), 1, 1);
+    m_directory->addOrUpdate(0, 2, 0, String(u"Tab two"), 1, 2)->setTypeText(String(u"p"));
+    m_directory->addOrUpdate(0, 3, 1, String(u"Inside"), 2, 3);
+    m_directory->addOrUpdate(1, 4, 1, String(u"_Local news[feed]"), 2, 4);
+    m_directory->addOrUpdate(1, 5, 0, String(u"Top feed"), 1, 5);
+
+    FolderEntryList tabs(0);
+    m_directory->clear();
+    std::vector<std::string> names;
+    while (tabs.next()) {
+        FolderEntry entry;
+        tabs.current(entry);
+        names.push_back(toUtf8(entry.name()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Tab one", "Tab two"}));
+
+    m_directory->addOrUpdate(0, 1, 0, String(u"Tab"), 1, 1);
+    m_directory->addOrUpdate(1, 4, 1, String(u"_Local news[feed]"), 2, 2);
+    FeedNameList feeds(1);
+    ASSERT_TRUE(feeds.next());
+    FeedName feed;
+    feeds.current(feed);
+    EXPECT_EQ(feed.id, 4);
+    EXPECT_EQ(toUtf8(feed.title), "Local news");
+    EXPECT_FALSE(feeds.next());
+    EXPECT_FALSE(FolderEntryList(4).next());
+    EXPECT_FALSE(hasChildFolders(1));
+
+    m_directory->addOrUpdate(0, 2, 0, String(u"P tab"), 1, 3)->setTypeText(String(u"p"));
+    EXPECT_TRUE(isFolderTypeP(2));
+    // Only folders are looked up.
+    EXPECT_FALSE(isFolderTypeP(4));
+    EXPECT_FALSE(isFolderTypeP(99));
+}
+
+}  // namespace
