@@ -15,7 +15,12 @@
 #include "data/engine/SystemPresenceSource.h"
 #include "data/engine/TaskTable.h"
 #include "data/engine/UsageStats.h"
+#include "data/store/AdEventTable.h"
+#include "data/store/AdTable.h"
+#include "data/store/ArticleListCache.h"
 #include "data/store/ArticleRecord.h"
+#include "data/store/BookmarkTable.h"
+#include "data/store/PseudoFeedId.h"
 #include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
 #include "data/store/DatabaseErrorCode.h"
@@ -27,6 +32,7 @@
 #include "data/store/Statement.h"
 #include "data/store/Transaction.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ScopedLock.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/core/Thread.h"
 #include "platform/core/Vector.h"
@@ -94,8 +100,14 @@ Engine::Engine(EngineSetup setup) : m_setup(std::move(setup)) {
     m_adsCache = std::make_unique<FileCache>(*m_database, String(u"ads"), String(u"jpg"));
     m_fullCache->setListener(this);
     m_articles = std::make_unique<ArticleTable>(*m_database);
+    m_ads = std::make_unique<AdTable>(*m_database);
+    m_adEvents = std::make_unique<AdEventTable>(*m_database);
     m_enclosures = std::make_unique<EnclosureTable>(*m_database);
     m_tasks = std::make_unique<TaskTable>(*m_database);
+    m_directory = std::make_unique<BookmarkTable>(BookmarkTable::UserDirectory, *m_database, m_articles.get());
+    m_browse = std::make_unique<BookmarkTable>(BookmarkTable::BrowseDirectory, *m_database, nullptr);
+    m_searchResults = std::make_unique<BookmarkTable>(BookmarkTable::SearchResults, *m_database, nullptr);
+    StoreEvents::install(this);
     m_writer = std::make_unique<EngineWriter>(*this);
     m_watcher = std::make_unique<AddressWatcher>(m_presence, [this] { notify(EventNetworkChanged, 0); });
     m_watcher->start();
@@ -108,6 +120,9 @@ Engine::~Engine() {
     stop();
     if (m_open) {
         settings().setSaveHook(nullptr, nullptr);
+        if (StoreEvents::installed() == this) {
+            StoreEvents::install(nullptr);
+        }
     }
     if (m_watcher) {
         m_watcher->stop();
@@ -429,8 +444,26 @@ void Engine::onStartup() {
         reset(true);
         post(TaskRefresh);
     }
+    m_directory->loadAll();
+    m_browse->loadAll();
+    if (!folderTreeIsConsistent()) {
+        reset(true);
+        m_directory->loadAll();
+        m_browse->loadAll();
+    }
     reloadAllLists();
-    notify(EventDone, CodeDirectoryLoaded, 0);
+    notify(EventDone, CodeDirectoryLoaded, m_directory->nodeCount());
+}
+
+bool Engine::folderTreeIsConsistent() {
+    int count = m_directory->nodeCount();
+    for (int i = 0; i < count; ++i) {
+        BookmarkNodePtr node = m_directory->nodeAt(i);
+        if (node && node->parentId() != 0 && !m_directory->findFolder(node->parentId())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- Offline task store ---------------------------------------------------------------------
@@ -527,6 +560,9 @@ void Engine::submit(const EngineTask& task) {
     }
     try {
         int32_t type = task.type;
+        if (type == TaskRefresh && m_directory->nodeCount() == 0) {
+            post(TaskRefreshClient);
+        }
         if ((type >= TaskRefresh && type <= TaskRenameFeedToo) || type == TaskResumeSaved) {
             int rows = 0;
             if (m_resumeEnabled.load() && m_tasks->rowCount(rows) == 0 && rows > 0) {
@@ -542,7 +578,15 @@ void Engine::submit(const EngineTask& task) {
             expandStories(task);
         } else if (type == TaskFetchStory || type == TaskFetchStoryAlways) {
             bool cached = false;
-            m_fullCache->lookup(task.id1, 0, &cached);
+            if (m_database->mutex().heldByCurrentThread()) {
+                // A feed reply expanding inside its transaction: the cache's lock comes before
+                // the database's, so the article's own story state answers instead.
+                ColumnValue state{};
+                m_articles->getColumnById(state, task.id1, ArticleRecord::FullStory);
+                cached = state.int8 > 0;
+            } else {
+                m_fullCache->lookup(task.id1, 0, &cached);
+            }
             if (type == TaskFetchStory && cached && task.stamp == 0) {
                 return;
             }
@@ -643,11 +687,18 @@ void Engine::reset(bool dropTables) {
         Transaction transaction(*m_database);
         DatabaseTable table(*m_database);
         table.dropTable(*m_articles, true);
+        table.dropTable(*m_directory, true);
+        table.dropTable(*m_browse, true);
         table.dropTable(*m_serverState, true);
         transaction.commit();
     }
     for (FileCache* cache : {m_thumbCache.get(), m_faviconCache.get(), m_fullCache.get(), m_adsCache.get()}) {
         cache->clear();
+    }
+    if (dropTables) {
+        // The tables were made anew above, inside the transaction.
+        m_directory->clear();
+        m_browse->clear();
     }
     reloadAllLists();
     m_serverState->setDataVersion(SettingsTable::CurrentDataVersion);
@@ -659,7 +710,7 @@ void Engine::reset(bool dropTables) {
     settings().save();
 }
 
-int Engine::storeArticle(int32_t perFeedLimit, ArticleRecord& record) {
+int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
     if (!m_open) {
         return 0;
     }
@@ -684,6 +735,7 @@ int Engine::storeArticle(int32_t perFeedLimit, ArticleRecord& record) {
     }
 
     double deletedFeed = 0;
+    int32_t perFeedLimit = feed != nullptr ? feed->optionA() : 0;
     if (perFeedLimit > 0) {
         static const int byFeed[] = {ArticleRecord::FeedId};
         int count = 0;
@@ -753,14 +805,26 @@ void Engine::onCacheEntryRemoved(double id) {
     reloadListsForArticle(id);
 }
 
-void Engine::reloadAllLists() {}
+void Engine::reloadAllLists() {
+    ArticleListCache::instance().reloadAll(*m_database);
+}
 
-void Engine::reloadListsForArticle(double) {}
+void Engine::reloadListsForArticle(double articleId) {
+    ArticleListCache::instance().reloadForArticle(*m_database, articleId);
+}
 
-void Engine::resetFeedTokens() {}
+void Engine::resetFeedTokens() {
+    m_directory->resetFeedTokens();
+}
 
 IdVector Engine::keptFeeds() {
-    return IdVector();
+    IdVector keep;
+    m_directory->feedIdsOption20Clear(keep);
+    return keep;
+}
+
+void Engine::folderListReloaded(double folderId) {
+    notify(EventDone, CodeListReloaded, folderId);
 }
 
 // ---- Local search -----------------------------------------------------------------------------
@@ -832,9 +896,32 @@ void Engine::clearSearch() {
     notify(EventProgress, TaskClearSearch, SearchResults, 1.0);
 }
 
-void Engine::nameSearchResults(const String&) {}
+void Engine::nameSearchResults(const String& text) {
+    BookmarkNodePtr node = m_directory->findFeed(PseudoFeedId::LocalSearch);
+    if (!node) {
+        return;
+    }
+    StringBuffer raw;
+    raw.appendResource(2246);
+    raw.append(text);
+    raw.append(u"'");
+    {
+        ScopedLock hold(m_directory->lock());
+        node->parseName(raw.toString());
+        node->setColumn16Text(text);
+        node->setPseudoFeed(false);
+    }
+    static const int saved[] = {BookmarkNode::RawName, BookmarkNode::IText};
+    m_directory->saveNode(*node, saved, 2);
+}
 
-void Engine::clearSearchResultsName() {}
+void Engine::clearSearchResultsName() {
+    BookmarkNodePtr node = m_directory->findFeed(PseudoFeedId::LocalSearch);
+    if (node) {
+        ScopedLock hold(m_directory->lock());
+        node->setPseudoFeed(true);
+    }
+}
 
 // ---- Events -----------------------------------------------------------------------------------
 

@@ -14,15 +14,20 @@
 #include "data/engine/EngineListener.h"
 #include "data/engine/EngineTask.h"
 #include "data/store/FileCacheListener.h"
+#include "data/store/StoreEvents.h"
 #include "platform/core/String.h"
 #include "platform/core/Vector.h"
 #include "platform/net/HttpEngineHooks.h"
 
+class AdEventTable;
+class AdTable;
 class AddressWatcher;
+class BookmarkTable;
 class ArticleRecord;
 class ArticleTable;
 class Database;
 class EnclosureTable;
+class FeedNode;
 class EngineEventHub;
 class EngineQueue;
 class EngineWriter;
@@ -57,7 +62,7 @@ struct EngineStopRecord {
     int workers = 0;  // guarded by the engine's stop lock
 };
 
-class Engine final : public HttpEngineHooks, public FileCacheListener {
+class Engine final : public HttpEngineHooks, public FileCacheListener, public StoreEvents {
 public:
     // Operation codes of the "Error in" texts.
     enum ErrorOperation : int32_t { ErrorAdd = 7, ErrorUpdate = 8, ErrorDelete = 9 };
@@ -106,9 +111,10 @@ public:
     // Posts every saved task again (or the one of the stamp). False while offline.
     bool resumeSavedTasks(double stampFilter);
 
-    // Stores one article a feed reply delivered. perFeedLimit is the feed's own limit (0 for
-    // none). 1 when stored, updated or left out by rule; 0 after a reported failure.
-    int storeArticle(int32_t perFeedLimit, ArticleRecord& record);
+    // Stores one article a feed reply delivered; feed is its directory node, when known. 1 when
+    // stored, updated or left out by rule; 0 after a reported failure (inside the caller's
+    // transaction the caller must then roll back).
+    int storeArticle(const FeedNode* feed, ArticleRecord& record);
 
     // "Error in <operation>: <code> (<database error>)" to the listeners; nothing below 1.
     void reportError(int code, int32_t operation);
@@ -140,7 +146,17 @@ public:
     // FileCacheListener of the "full" cache: the article's story is gone.
     void onCacheEntryRemoved(double id) override;
 
+    // StoreEvents: the headline cache announces rebuilt lists through the engine.
+    BookmarkTable* userDirectory() override { return m_directory.get(); }
+    ArticleTable* articleTable() override { return m_articles.get(); }
+    void folderListReloaded(double folderId) override;
+
     Database& database() { return *m_database; }
+    BookmarkTable* directory() { return m_directory.get(); }
+    BookmarkTable* browseDirectory() { return m_browse.get(); }
+    BookmarkTable* searchDirectory() { return m_searchResults.get(); }
+    AdTable* ads() { return m_ads.get(); }
+    AdEventTable* adEvents() { return m_adEvents.get(); }
     ArticleTable* articles() { return m_articles.get(); }
     EnclosureTable* enclosures() { return m_enclosures.get(); }
     TaskTable* tasks() { return m_tasks.get(); }
@@ -175,6 +191,8 @@ private:
     TaskOutcome runTask(EngineTask& task, const EngineStopRecord& record);
     int executeRequest(const EngineTask& task);
     void onStartup();
+    // True when every node's parent is either none or a folder of the directory.
+    bool folderTreeIsConsistent();
     void searchLocal(const EngineTask& task, const EngineStopRecord& record);
     void clearSearch();
     // The pseudo feed of the search results: named after the text, or marked cleared.
@@ -209,6 +227,11 @@ private:
     std::unique_ptr<FileCache> m_adsCache;
     std::unique_ptr<ArticleTable> m_articles;
     std::unique_ptr<EnclosureTable> m_enclosures;
+    std::unique_ptr<AdTable> m_ads;
+    std::unique_ptr<AdEventTable> m_adEvents;
+    std::unique_ptr<BookmarkTable> m_directory;
+    std::unique_ptr<BookmarkTable> m_browse;
+    std::unique_ptr<BookmarkTable> m_searchResults;
     std::unique_ptr<UsageStats> m_usage;
     std::unique_ptr<TaskTable> m_tasks;
     std::unique_ptr<EngineWriter> m_writer;
