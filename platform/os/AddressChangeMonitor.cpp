@@ -81,11 +81,21 @@ bool AddressChangeMonitor::drainMessages(bool& failed) {
         if (message.msg_namelen != sizeof sender || sender.nl_pid != 0 || (message.msg_flags & MSG_TRUNC) != 0) {
             continue;
         }
-        int length = static_cast<int>(received);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, length);
-             header = NLMSG_NEXT(header, length)) {
+        // The walk of the header macros, spelled out with one signedness.
+        std::size_t length = static_cast<std::size_t>(received);
+        std::size_t offset = 0;
+        while (length - offset >= sizeof(nlmsghdr)) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(buffer + offset);
+            std::size_t size = header->nlmsg_len;
+            if (size < sizeof(nlmsghdr) || size > length - offset) {
+                break;
+            }
             if (header->nlmsg_type == RTM_NEWADDR || header->nlmsg_type == RTM_DELADDR) {
                 changed = true;
+            }
+            offset += NLMSG_ALIGN(size);
+            if (offset > length) {
+                break;
             }
         }
     }
