@@ -81,23 +81,22 @@ bool AddressChangeMonitor::drainMessages(bool& failed) {
         if (message.msg_namelen != sizeof sender || sender.nl_pid != 0 || (message.msg_flags & MSG_TRUNC) != 0) {
             continue;
         }
-        // The walk of NLMSG_OK and NLMSG_NEXT, kept in unsigned sizes.
-        size_t remaining = static_cast<size_t>(received);
-        const char* at = reinterpret_cast<const char*>(buffer);
-        while (remaining >= sizeof(nlmsghdr)) {
-            const auto* header = reinterpret_cast<const nlmsghdr*>(at);
-            if (header->nlmsg_len < sizeof(nlmsghdr) || header->nlmsg_len > remaining) {
+        // The walk of the header macros, spelled out with one signedness.
+        std::size_t length = static_cast<std::size_t>(received);
+        std::size_t offset = 0;
+        while (length - offset >= sizeof(nlmsghdr)) {
+            const auto* header = reinterpret_cast<const nlmsghdr*>(buffer + offset);
+            std::size_t size = header->nlmsg_len;
+            if (size < sizeof(nlmsghdr) || size > length - offset) {
                 break;
             }
             if (header->nlmsg_type == RTM_NEWADDR || header->nlmsg_type == RTM_DELADDR) {
                 changed = true;
             }
-            size_t step = NLMSG_ALIGN(header->nlmsg_len);
-            if (step >= remaining) {
+            offset += NLMSG_ALIGN(size);
+            if (offset > length) {
                 break;
             }
-            remaining -= step;
-            at += step;
         }
     }
 }
