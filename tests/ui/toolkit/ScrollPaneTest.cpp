@@ -255,3 +255,21 @@ TEST_F(ScrollPaneTest, PaintsContentInsideTheViewportThenTheBar) {
     // The white thumb with a black border sits at the top of the track.
     EXPECT_FALSE(canvas.is(100 - bar, 0, 0xFFFFFF));
 }
+
+TEST(ScrollThumbGrip, ThreeRidgesInTheCentreOfTheThumb) {
+    ToolkitCanvas canvas(13, 40, 0x000000);
+    Graphics g(canvas.surface);
+    ScrollThumb thumb;
+    thumb.setStyle(Style(Style::BackgroundSolid, 0x00FF0000, 0, 0, FontSpec(), 0));
+    thumb.setBounds(Rect(0, 0, 13, 40));
+    thumb.paint(g);
+    // Content 13 x 40: the grip starts at x 2 and row (40 - 6) / 2 = 17, in blue of half value.
+    const ColorRef dark = hsvToRgb(rgbToHsv(0x00FF0000).hue, rgbToHsv(0x00FF0000).saturation, 127);
+    for (int32_t row : {17, 19, 21}) {
+        EXPECT_TRUE(canvas.is(2, row, dark)) << row;
+        EXPECT_TRUE(canvas.is(9, row, dark)) << row;
+        EXPECT_FALSE(canvas.is(2, row + 1, dark)) << row;
+    }
+    EXPECT_TRUE(canvas.is(2, 16, 0x000000));
+    EXPECT_TRUE(canvas.is(2, 23, 0x000000));
+}
