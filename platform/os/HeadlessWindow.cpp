@@ -134,7 +134,12 @@ void HeadlessWindow::present(const PixelView& pixels, const PixelRect& area, int
     }
 }
 
-void HeadlessWindow::raise() { ++m_raises; }
+void HeadlessWindow::raise() {
+    ++m_raises;
+    if (m_raiseHook) {
+        m_raiseHook();
+    }
+}
 
 bool HeadlessWindow::answerMessageBox(const std::u16string& text, const std::u16string& title,
                                       uint32_t flags, int32_t& answer) {

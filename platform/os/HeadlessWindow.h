@@ -71,6 +71,8 @@ public:
     void setQuitWhenIdle(bool quit) { m_quitWhenIdle = quit; }
     // Called after every present, on the loop's thread.
     void setPresentHook(std::function<void()> hook) { m_presentHook = std::move(hook); }
+    // Called when the window is raised, on the loop's thread.
+    void setRaiseHook(std::function<void()> hook) { m_raiseHook = std::move(hook); }
 
     // The answers of the next message boxes, in order; without one a box gets its first button.
     void scriptAnswer(int32_t answer);
@@ -100,6 +102,7 @@ private:
     bool m_failInitialize = false;
     bool m_failCreate = false;
     std::function<void()> m_presentHook;
+    std::function<void()> m_raiseHook;
     std::deque<int32_t> m_answers;
     std::vector<MessageBoxRecord> m_boxes;
     std::vector<uint16_t> m_frame;
