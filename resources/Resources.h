@@ -44,4 +44,15 @@ const MenuBarEntry* findMenuBar(int id);
 // Every bar, sorted by id (for tests and tools).
 const MenuBarEntry* menuBarTable(int* count);
 
+// A built-in picture: the PNG file's bytes as drawn into resources/images/, named by its path
+// below that folder ("m.png", "128px/w_w.png").
+struct ImageEntry {
+    const char16_t* name;
+    const unsigned char* data;
+    int size;
+};
+
+// The picture of that name, or null when there is none.
+const ImageEntry* findImage(const char16_t* name);
+
 }  // namespace resources

@@ -8,7 +8,9 @@ menus*.txt: the soft-key bars and their Menu pop-ups, one bar after another:
 "bar <id>" (or "bar <id> = <other>" to copy a bar defined earlier), "left <command> [hidden]",
 "right <command> [hidden]", "item <command>" and "-" for a separator. Each label is the
 string-table text whose id is the command, so every command must have a string.
-Other tables (images) are added here as further file kinds.
+*.png below the folder given by --images-root: the built-in pictures, each named by its path
+relative to that folder with "/" between folders ("128px/w_w.png"); the bytes are kept as they
+are and decoded at run time.
 """
 import argparse
 import os
@@ -180,13 +182,59 @@ const MenuBarEntry* menuBarTable(int* count) {
 }  // namespace resources''')
 
 
+def image_name(path, root):
+    name = os.path.relpath(path, root).replace(os.sep, '/')
+    if name.startswith('../') or not all(ch.isalnum() or ch in '._-/' for ch in name) or not name.isascii():
+        sys.exit(f"{path}: an image must lie below the images root and be named with letters, digits, '.', '_' "
+                 "and '-'")
+    return name
+
+
+def emit_images(images, out):
+    out.append('')
+    out.append('namespace {')
+    names = sorted(images)
+    for index, name in enumerate(names):
+        data = images[name]
+        body = ', '.join(f'0x{b:02x}' for b in data) or '0'
+        out.append(f'const unsigned char s_imageData{index}[] = {{{body}}};')
+    out.append('const resources::ImageEntry s_images[] = {')
+    for index, name in enumerate(names):
+        out.append(f'    {{u"{name}", s_imageData{index}, {len(images[name])}}},')
+    if not names:
+        out.append('    {u"", nullptr, 0},')
+    out.append('};')
+    out.append(f'const int s_imageCount = {len(names)};')
+    out.append('}  // namespace')
+    out.append('''
+namespace resources {
+
+const ImageEntry* findImage(const char16_t* name) {
+    if (name == nullptr) return nullptr;
+    for (int i = 0; i < s_imageCount; ++i) {
+        const char16_t* a = s_images[i].name;
+        const char16_t* b = name;
+        while (*a != 0 && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == 0 && *b == 0) return &s_images[i];
+    }
+    return nullptr;
+}
+
+}  // namespace resources''')
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--out', required=True)
+    parser.add_argument('--images-root')
     parser.add_argument('inputs', nargs='*')
     args = parser.parse_args()
     strings = {}
     bars = {}
+    images = {}
     for path in args.inputs:
         name = os.path.basename(path)
         if name.startswith('strings') and name.endswith('.txt'):
@@ -196,11 +244,15 @@ def main():
                 strings[ident] = text
         elif name.startswith('menus') and name.endswith('.txt'):
             read_menus(path, bars)
+        elif name.endswith('.png') and args.images_root:
+            with open(path, 'rb') as f:
+                images[image_name(path, args.images_root)] = f.read()
         else:
             sys.exit(f"{name}: unknown resource file kind")
     out = ['// Generated from resources/*.txt; do not edit.', '#include "resources/Resources.h"', '']
     emit_strings(strings, out)
     emit_menus(bars, strings, out)
+    emit_images(images, out)
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     text = '\n'.join(out) + '\n'
     tmp = args.out + '.tmp'
