@@ -1,5 +1,7 @@
 #include "ui/toolkit/ImageEnvironment.h"
 
+#include "platform/app/Application.h"
+
 namespace {
 
 Display* s_display = nullptr;
@@ -7,7 +9,13 @@ ImageDownloadPoster* s_poster = nullptr;
 
 }  // namespace
 
-Display* ImageEnvironment::display() { return s_display; }
+Display* ImageEnvironment::display() {
+    if (s_display != nullptr) {
+        return s_display;
+    }
+    Application* application = Application::instance();
+    return application != nullptr ? application->display() : nullptr;
+}
 
 void ImageEnvironment::setDisplay(Display* display) { s_display = display; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the image store needs from the running program: the display its surfaces are made on and
-// the poster of download tasks. Both are set at start-up; without a display no picture loads,
-// without a poster download requests are dropped.
+// the poster of download tasks. The display is the application's unless one is set (tests set
+// their own); without a display no picture loads, without a poster download requests are dropped.
 class Display;
 class ImageDownloadPoster;
 

@@ -1,0 +1,3 @@
+#include "platform/os/SystemMetrics.h"
+
+int32_t SystemMetrics::verticalScrollBarWidth() { return 13; }
