@@ -213,6 +213,17 @@ Rect RichTextView::linkRect(int32_t index) const {
     return Rect(0, top, width, bottom - top);
 }
 
+bool RichTextView::isLinkLaidOut(int32_t index) const {
+    if (index < 0 || index >= m_links.count()) return false;
+    for (int32_t i = 0; i < m_lines.count(); ++i) {
+        const LineRecord& line = m_lines.data()[i];
+        for (int32_t r = std::max(line.first, 0); r < line.end && r < m_runs.count(); ++r) {
+            if (m_runs.data()[r].isInLink(index)) return true;
+        }
+    }
+    return false;
+}
+
 void RichTextView::layoutIn(Graphics& g, const Rect& rect) {
     bounds().x = rect.x;
     bounds().width = rect.width;

@@ -64,6 +64,8 @@ public:
     // Lines of the runs carrying the link, across the view less its margins; the local bounds
     // when no laid-out run carries it.
     Rect linkRect(int32_t index) const;
+    // True when some run of the link stands on a line (a link around nothing has no place).
+    bool isLinkLaidOut(int32_t index) const;
 
     const TextRunArray& runs() const { return m_runs; }
     const StringPairArray& links() const { return m_links; }
