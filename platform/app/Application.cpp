@@ -31,7 +31,6 @@ constexpr int32_t KeyPageUp = 33;
 constexpr int32_t KeyPageDown = 34;
 constexpr int32_t KeyDropped = 132;
 constexpr int32_t SoftKeyLeft = 112;
-constexpr int32_t SoftKeyRight = 113;
 constexpr int32_t CommandOk = 1;
 constexpr int32_t CommandBack = 2002;
 constexpr int32_t CommandClose = 2028;
@@ -50,6 +49,7 @@ Rect unite(const Rect& a, const Rect& b) {
 
 Application::Application(const AppConfig& config, WindowBackend& backend)
     : m_config(config), m_backend(backend), m_width(config.width), m_height(config.height) {
+    // The brand's short form, then the fixed suffix: the name a second start looks for.
     m_className = String(u"PLGN") + u" WndCls";
     m_display.reset(new (std::nothrow) Display);
     if (m_display) {

@@ -11,6 +11,7 @@
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Surface.h"
+#include "platform/services/SettingsStore.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,6 +21,8 @@ namespace {
 ReaderApp* s_reader = nullptr;
 
 constexpr int32_t MenuKindPopup = 0;
+constexpr int32_t SettingFontFace = 55;
+constexpr int32_t SettingFontSize = 56;
 
 }  // namespace
 
@@ -239,9 +242,8 @@ int32_t ReaderApp::render(Surface* surface, uint32_t) {
 }
 
 int32_t ReaderApp::init() {
-    if (m_settingsLoader) {
-        m_settingsLoader();
-    }
+    settings().load();
+    setFontFace(settings().getString(SettingFontFace), settings().getInt(SettingFontSize));
     m_timerThread = std::make_unique<UiTimerThread>(
         m_clock, [this]() -> Callback* { return new MethodCallback<ReaderApp>(this, &ReaderApp::runDueTimers); });
     m_root = m_factory.createRoot(*this);

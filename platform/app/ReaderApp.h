@@ -24,17 +24,12 @@ public:
     // Deferred repaints wait this long and merge.
     static constexpr int32_t DeferredRepaintMilliseconds = 125;
 
-    // Loads the settings and applies the font face and size at the start of init.
-    using SettingsLoader = std::function<void()>;
-
     ReaderApp(const AppConfig& config, WindowBackend& backend, AppRootFactory& factory,
               const AppClock& clock);
     ~ReaderApp() override;
 
     // The one reader frame of the process, or null.
     static ReaderApp* instance();
-
-    void setSettingsLoader(SettingsLoader loader) { m_settingsLoader = std::move(loader); }
 
     // Runs the callback once on the UI thread after the milliseconds; takes it.
     void addTimer(int32_t milliseconds, Callback* callback);
@@ -100,7 +95,6 @@ private:
 
     AppRootFactory& m_factory;
     const AppClock& m_clock;
-    SettingsLoader m_settingsLoader;
     Callback* m_deferredRepaint = nullptr;  // owned by the timer list while it waits
     AppRoot* m_root = nullptr;              // never deleted
     std::unique_ptr<AppInputTarget> m_mainScreen;

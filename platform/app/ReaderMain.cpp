@@ -1,13 +1,14 @@
 #include "platform/app/ReaderMain.h"
 
 #include "platform/app/AppClock.h"
+#include "platform/services/BrandProfile.h"
 
 #include <memory>
 #include <new>
 
 int32_t readerMain(const ReaderStart& start, WindowBackend& backend, AppRootFactory& factory) {
     AppConfig config;
-    config.title = start.title;
+    config.title = start.title.isEmpty() ? String(appTitle()) : start.title;
     config.displayMode = 1;
     config.width = 640;
     config.height = 480;
@@ -18,7 +19,6 @@ int32_t readerMain(const ReaderStart& start, WindowBackend& backend, AppRootFact
     if (!app) {
         return -1;
     }
-    app->setSettingsLoader(start.loadSettings);
     int32_t result = app->run();
     app.reset();
     return result;

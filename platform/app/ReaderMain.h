@@ -10,9 +10,8 @@ class AppRootFactory;
 class WindowBackend;
 
 struct ReaderStart {
-    String title;                        // the brand's application title
+    String title;                        // the brand's application title when empty
     int32_t windowScale = 1;
-    ReaderApp::SettingsLoader loadSettings;
     const AppClock* clock = nullptr;     // the system clock when null
 };
 

@@ -3,14 +3,19 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include <jpeglib.h>
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/ImageDecoders.h"
 #include "platform/graphics/Surface.h"
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
 // libjpeg's working memory for one image; progressive images keep their coefficients in it.
 constexpr long MaxDecoderMemory = 256L * 1024L * 1024L;
@@ -44,12 +49,11 @@ GraphicsResult jpegReadImage(JpegReadContext* ctx, const uint8_t* data, size_t s
         width * height > imagePixelCap()) {
         return SURFACE_E_BAD_IMAGE;
     }
-    // The library packs 565 itself by dropping the low bits, as every other decoder here does.
-    cinfo->out_color_space = JCS_RGB565;
-    cinfo->dither_mode = JDITHER_NONE;
-    cinfo->quantize_colors = FALSE;
+    // Four bytes a pixel is the library's fastest output; 565 is packed here by dropping the low
+    // bits, as every other decoder does.
+    cinfo->out_color_space = JCS_EXT_RGBX;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != width || cinfo->output_height != height || cinfo->output_components != 3) {
+    if (cinfo->output_width != width || cinfo->output_height != height || cinfo->output_components != 4) {
         return SURFACE_E_BAD_IMAGE;
     }
     GraphicsResult result =
@@ -62,27 +66,23 @@ GraphicsResult jpegReadImage(JpegReadContext* ctx, const uint8_t* data, size_t s
     if (result < 0) {
         return result;
     }
-    ptrdiff_t xStep = lock.xPitch / 2, yStep = lock.yPitch / 2;
-    bool direct = xStep == 1;
-    if (!direct) {
-        ctx->row = static_cast<uint8_t*>(std::malloc(width * 2));
-        if (ctx->row == nullptr) {
-            surface->unlock();
-            return E_OUTOFMEMORY;
-        }
+    ctx->row = static_cast<uint8_t*>(std::malloc(width * 4));
+    if (ctx->row == nullptr) {
+        surface->unlock();
+        return E_OUTOFMEMORY;
     }
+    ptrdiff_t xStep = lock.xPitch / 2, yStep = lock.yPitch / 2;
     uint16_t* rowStart = lock.bits;
     while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW target = direct ? reinterpret_cast<JSAMPROW>(rowStart) : ctx->row;
+        JSAMPROW target = ctx->row;
         if (jpeg_read_scanlines(cinfo, &target, 1) != 1) {
             break;
         }
-        if (!direct) {
-            const uint16_t* in = reinterpret_cast<const uint16_t*>(ctx->row);
-            uint16_t* out = rowStart;
-            for (uint64_t x = 0; x < width; ++x, out += xStep) {
-                *out = in[x];
-            }
+        // RGBX bytes read as a little-endian word are a colour value (red in the low byte).
+        for (uint64_t x = 0; x < width; ++x) {
+            uint32_t px;
+            std::memcpy(&px, ctx->row + 4 * x, 4);
+            rowStart[static_cast<ptrdiff_t>(x) * xStep] = toRgb565(px);
         }
         rowStart += yStep;
     }

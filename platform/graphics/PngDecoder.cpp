@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 #include "platform/graphics/Surface.h"
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
 // Chunks larger than this are refused before libpng allocates them.
 constexpr png_alloc_size_t MaxChunkBytes = 8u * 1024u * 1024u;
@@ -54,6 +57,16 @@ void pngReadFromMemory(png_structp png, png_bytep buffer, png_size_t count) {
 // libpng's own handlers print to stderr; these stay silent and jump back the same way.
 void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
+
+// One row of R, G, B, A bytes into 565 pixels, or the grey of A for the mask. Read as a
+// little-endian word a pixel is 0xAABBGGRR, a colour value with alpha on top.
+void convertRgbaRow(const uint8_t* in, uint16_t* out, uint32_t width, ptrdiff_t xStep, bool mask) {
+    for (uint32_t x = 0; x < width; ++x) {
+        uint32_t px;
+        std::memcpy(&px, in + 4 * size_t{x}, 4);
+        out[x * xStep] = mask ? grey565(px >> 24) : toRgb565(px);
+    }
+}
 
 GraphicsResult pngReadImage(PngReadContext* ctx, MemoryReadStream* stream, Surface* surface, uint32_t loadFlags) {
     png_structp png = ctx->png;
@@ -110,17 +123,7 @@ GraphicsResult pngReadImage(PngReadContext* ctx, MemoryReadStream* stream, Surfa
     uint16_t* rowStart = lock.bits;
     for (png_uint_32 y = 0; y < height; ++y, rowStart += yStep) {
         png_read_row(png, ctx->row, nullptr);
-        const uint8_t* p = ctx->row;
-        uint16_t* out = rowStart;
-        if (mask) {
-            for (png_uint_32 x = 0; x < width; ++x, p += 4, out += xStep) {
-                *out = grey565(p[3]);
-            }
-        } else {
-            for (png_uint_32 x = 0; x < width; ++x, p += 4, out += xStep) {
-                *out = rgb565(p[0], p[1], p[2]);
-            }
-        }
+        convertRgbaRow(ctx->row, rowStart, width, xStep, mask);
     }
     return surface->unlock();
 }

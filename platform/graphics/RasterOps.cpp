@@ -339,7 +339,30 @@ uint16_t applyEffect(const EffectSetup& e, uint16_t s) {
 
 }  // namespace
 
+// Wider stores where the processor has them: the loop below is the same for each. The resolver
+// runs while the program is still being loaded, before ThreadSanitizer's runtime is ready, so
+// that build keeps the one default version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void fillSpan16(uint16_t* at, size_t count, uint16_t pixel) {
+    using Block = uint16_t __attribute__((vector_size(32), may_alias));
+    if (count >= 16) {
+        // Every pixel takes the same value, so the first and last blocks may overlap the
+        // aligned ones between them.
+        Block block;
+        for (int i = 0; i < 16; ++i) {
+            block[i] = pixel;
+        }
+        uint16_t* end = at + count;
+        std::memcpy(at, &block, sizeof block);  // the ends need not be aligned
+        uint16_t* p = reinterpret_cast<uint16_t*>((reinterpret_cast<uintptr_t>(at) + 32) & ~uintptr_t{31});
+        for (; p + 16 <= end; p += 16) {
+            *reinterpret_cast<Block*>(p) = block;
+        }
+        std::memcpy(end - 16, &block, sizeof block);
+        return;
+    }
     if (count == 0) {
         return;
     }
@@ -347,8 +370,8 @@ void fillSpan16(uint16_t* at, size_t count, uint16_t pixel) {
         *at++ = pixel;
         --count;
     }
-    Word* words = reinterpret_cast<Word*>(at);
     Word pair = pixel | (uint32_t{pixel} << 16);
+    Word* words = reinterpret_cast<Word*>(at);
     size_t pairs = count / 2;
     for (size_t i = 0; i < pairs; ++i) {
         words[i] = pair;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-SdlWindow::SdlWindow() = default;
+SdlWindow::SdlWindow(int32_t width, int32_t height) : m_width(width), m_height(height) {}
 
 SdlWindow::~SdlWindow() {
     destroy();

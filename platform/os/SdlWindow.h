@@ -22,7 +22,8 @@ public:
         int32_t key = 0;
     };
 
-    SdlWindow();
+    // The screen the window will show (the phone's size), before any window exists.
+    explicit SdlWindow(int32_t width = 240, int32_t height = 320);
     ~SdlWindow() override;
 
     bool initialize() override;
@@ -52,8 +53,8 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
+    int32_t m_width;
+    int32_t m_height;
     int32_t m_scale = 1;
     bool m_buttonHeld = false;
     uint32_t m_wakeType = 0;

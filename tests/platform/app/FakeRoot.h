@@ -20,7 +20,12 @@ public:
         : m_app(app), m_name(std::move(name)), m_log(log) {}
     ~FakeScreen() override { m_log.push_back(m_name + " deleted"); }
 
-    void onKeyDown(int32_t key, const KeyMap&) override { keysDown.push_back(key); }
+    void onKeyDown(int32_t key, const KeyMap&) override {
+        keysDown.push_back(key);
+        if (onKey) {
+            onKey(key);
+        }
+    }
     void onKeyUp(int32_t key, const KeyMap&) override { keysUp.push_back(key); }
     void handleCommand(int32_t command) override {
         commands.push_back(command);
@@ -61,6 +66,7 @@ public:
     int setupMenuCalls = 0;
     int renders = 0;
     std::function<void(int32_t)> onCommand;
+    std::function<void(int32_t)> onKey;
     std::function<void()> onRender;
     std::function<bool(const AppMessageRecord&)> swallow;
 
@@ -130,15 +136,19 @@ public:
     }
     AppInputTarget* createMainScreen(ReaderApp& app, AppRoot&) override {
         mainScreen = new FakeScreen(app, "main", log);
+        if (setUpScreen) setUpScreen(*mainScreen);
         return mainScreen;
     }
     AppInputTarget* createSplashScreen(ReaderApp& app, AppRoot&) override {
         splashScreen = new FakeScreen(app, "splash", log);
+        if (setUpScreen) setUpScreen(*splashScreen);
         return splashScreen;
     }
 
     bool failRoot = false;
     bool engineStarts = false;
+    // Called for each screen as it is made.
+    std::function<void(FakeScreen&)> setUpScreen;
     std::vector<std::string> log;
     // The root outlives the frame, as the real one does.
     std::unique_ptr<FakeRoot> root;

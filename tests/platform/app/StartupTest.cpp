@@ -4,7 +4,9 @@
 #include "platform/app/AppMessage.h"
 #include "platform/app/UiTimerThread.h"
 #include "platform/core/UiThreadChannel.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/os/InstanceLock.h"
+#include "platform/services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,17 @@ TEST(FrameStartup, PushesMainThenSplashAndTakesTheSplashAwayAfterTwoSeconds) {
     EXPECT_EQ(frame.factory.log.back(), "splash deleted");
     EXPECT_EQ(frame.factory.log[frame.factory.log.size() - 3], "shutdown");
     EXPECT_EQ(frame.factory.log[frame.factory.log.size() - 2], "main deleted");
+}
+
+TEST(FrameStartup, LoadsTheSettingsAndAppliesTheFontFaceAndSize) {
+    settings().setString(55, String(u"DejaVu Serif"), u"131", 1);
+    settings().setInt(56, 12, u"141", 1);
+    settings().save();
+    settings().loadDefaults(true);
+    FrameHarness frame;
+    frame.run();
+    EXPECT_EQ(u16(fontFaceName()), u"DejaVu Serif");
+    EXPECT_EQ(fontBasePoints(), 12);
 }
 
 TEST(FrameStartup, ReportsOneConnectionAndChecksTheRefreshAtEveryMessage) {

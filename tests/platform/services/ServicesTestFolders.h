@@ -2,6 +2,7 @@
 // Fresh config, data and card folders for each test, and environment variables put back when the
 // test ends; the process-wide settings return to their defaults between tests.
 #include "platform/services/SettingsStore.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +15,8 @@
 
 namespace servicestest {
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (m_old) {
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name.c_str());
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
-inline std::filesystem::path freshFolder(const std::string& name) {
-    const char* root = std::getenv("TOLVANE_TEST_ROOT");
-    std::filesystem::path folder = std::filesystem::path(root != nullptr ? root : "/tmp") / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+using testsupport::freshFolder;
+using testsupport::ScopedVariable;
 
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,55 @@
+#pragma once
+// What the server requests and reply handlers need from the engine that runs them: the stop
+// test and the listener texts of every exchange, the events and follow-up tasks a reply
+// produces, and the stores it fills. The engine's adapter implements it; tests give a fake.
+#include <cstdint>
+
+#include "platform/core/SortedMap.h"
+#include "platform/core/String.h"
+#include "platform/net/HttpEngineHooks.h"
+
+class Database;
+class FileCache;
+class SettingsTable;
+
+// The values of one result event: integer keys, text values (the ad reply's list).
+using ReplyValues = SortedMap<int32_t, String>;
+
+// What the usage counters held since the previous feed request (taken out by collecting).
+struct UsageFigures {
+    int32_t total0 = 0;
+    int32_t total1 = 0;
+    int32_t total2 = 0;
+    String names;
+    String counts0;
+    String counts1;
+    String counts2;
+};
+
+class ProtocolEngine : public HttpEngineHooks {
+public:
+    // An engine event (kind, code, first id, two texts) for the listeners on the UI thread.
+    virtual void notify(int kind, int code, double id, const String& text1, const String& text2) = 0;
+    // A follow-up task through the engine's ordinary posting.
+    virtual void post(int type, double id1, double id2, const String& text) = 0;
+    // A task filled by its sender, handed over whole (ad reports).
+    virtual void submit(int type, const String& text1, const String& text2, const String& text3,
+                        const String& text4) = 0;
+    // A result event (kind 2) carrying values.
+    virtual void postResult(int code, double id, const ReplyValues& values) = 0;
+    // A failed table operation, reported with the operation's name.
+    virtual void reportError(int result, int operation) = 0;
+    // Counts of the feed directory's nodes; a new user has none.
+    virtual int userDirectoryNodeCount() = 0;
+    virtual UsageFigures collectUsage() = 0;
+    // The database the tables live in; null when it did not open.
+    virtual Database* database() = 0;
+    // The server-state row; null before the database opened.
+    virtual SettingsTable* serverState() = 0;
+    // The file cache of a kind ("full", "thumb", "ads", "favicon"); null when there is none.
+    virtual FileCache* fileCache(const char16_t* kind) = 0;
+
+protected:
+    ProtocolEngine() = default;
+    ~ProtocolEngine() = default;
+};

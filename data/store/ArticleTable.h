@@ -1,0 +1,55 @@
+#pragma once
+// The schema of the "articles" table and the lookups and updates that only articles need: by
+// id, one flag column, moving a feed's articles to another folder, deleting a vanished feed's
+// unsaved articles and making room by deleting the oldest unsaved article.
+#include <cstdint>
+
+#include "data/store/ArticleRecord.h"
+#include "data/store/Statement.h"
+#include "data/store/TableDefinition.h"
+#include "platform/core/Vector.h"
+
+class Database;
+
+class ArticleTable : public TableDefinition {
+public:
+    // Creates the table, its indexes and its row counter when missing.
+    explicit ArticleTable(Database& database);
+    ArticleTable(const ArticleTable&) = delete;
+    ArticleTable& operator=(const ArticleTable&) = delete;
+
+    Database& database() const { return m_database; }
+
+    // The whole row lands in the record.
+    bool findById(double id, ArticleRecord& record);
+    // One column of the row into value, in the record form of its type; a missing row gives
+    // the value a new record has (unread 1, everything else 0).
+    void getColumnById(ColumnValue& value, double id, int column);
+    // value points at the column's value in the record form of its type. 0 or the SQLite code;
+    // an id that is not stored changes nothing and returns 0.
+    int setColumnById(double id, int column, const void* value);
+    // Moves every article of the feed to the folder; the number of rows changed.
+    int moveFeedArticles(double feedId, double folderId);
+    // Deletes the feed's unsaved articles (saved ones stay reachable through the Saved list);
+    // true when the delete ran.
+    bool deleteByFeed(double feedId);
+    // Deletes the oldest unsaved article dated before dateLimit, of feedId alone unless it is
+    // 0, skipping articles of the feeds in keep; deletedFeed receives its feed id.
+    bool deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed, const IdVector& keep);
+
+    // TableDefinition
+    const char16_t* tableName() const override;
+    ColumnType columnType(int column) const override;
+    const char16_t* insertStatement() const override;
+    int columnCount() const override;
+    bool isColumnFlagged(int column) const override;
+    int indexCount() const override;
+    void indexColumns(int k, const int*& columns, int& count) const override;
+    bool isUniqueIndex(int k) const override;
+    bool hasCounterTable() const override;
+
+private:
+    Database& m_database;
+    // The lookup by id runs for every stored article; used only under the database lock.
+    Statement m_findStatement;
+};

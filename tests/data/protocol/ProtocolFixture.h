@@ -1,0 +1,159 @@
+#pragma once
+// Shared pieces of the protocol tests: an engine stand-in that records what the requests and
+// reply handlers tell it, over a real database and file caches in the test's own folders, and
+// a scripted loopback server whose address the requests are pointed at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/protocol/ProtocolEngine.h"
+#include "data/store/Database.h"
+#include "data/store/FileCache.h"
+#include "data/store/SettingsTable.h"
+#include "platform/core/StringBuffer.h"
+#include "platform/core/Utf8.h"
+#include "platform/services/SettingsStore.h"
+#include "tests/platform/net/LoopbackPeer.h"
+
+namespace protocoltest {
+
+struct Notice {
+    int kind;
+    int code;
+    double id;
+    std::string text1;
+    std::string text2;
+};
+
+struct PostedTask {
+    int type;
+    double id1;
+    double id2;
+    std::string text;
+};
+
+class FakeEngine : public ProtocolEngine {
+public:
+    FakeEngine() {
+        EXPECT_TRUE(m_database.open(String(u"PLGN")));
+        m_state = std::make_unique<SettingsTable>(m_database);
+        m_state->load();
+        for (const char16_t* kind : {u"full", u"thumb", u"ads", u"favicon"}) {
+            m_caches[toUtf8(String(kind))] = std::make_unique<FileCache>(m_database, String(kind), String(u"dat"));
+        }
+    }
+    ~FakeEngine() { m_database.close(); }
+
+    bool isStopping() const override { return stopping; }
+    void broadcastError(const String& text) override { errors.push_back(toUtf8(text)); }
+    void broadcastInfo(const String& text) override { infos.push_back(toUtf8(text)); }
+    void notify(int kind, int code, double id, const String& text1, const String& text2) override {
+        notices.push_back({kind, code, id, toUtf8(text1), toUtf8(text2)});
+    }
+    void post(int type, double id1, double id2, const String& text) override {
+        tasks.push_back({type, id1, id2, toUtf8(text)});
+    }
+    void submit(int type, const String& text1, const String& text2, const String& text3,
+                const String& text4) override {
+        submitted.push_back({type, toUtf8(text1), toUtf8(text2), toUtf8(text3), toUtf8(text4)});
+    }
+    void postResult(int code, double id, const ReplyValues& values) override {
+        results.push_back({code, id, values});
+    }
+    void reportError(int result, int operation) override { reportedErrors.push_back({result, operation}); }
+    int userDirectoryNodeCount() override { return nodeCount; }
+    UsageFigures collectUsage() override { return usage; }
+    Database* database() override { return &m_database; }
+    SettingsTable* serverState() override { return m_state.get(); }
+    FileCache* fileCache(const char16_t* kind) override { return m_caches[toUtf8(String(kind))].get(); }
+
+    Database& db() { return m_database; }
+
+    bool stopping = false;
+    int nodeCount = 0;
+    UsageFigures usage;
+    std::vector<std::string> errors;
+    std::vector<std::string> infos;
+    std::vector<Notice> notices;
+    std::vector<PostedTask> tasks;
+    struct Submitted {
+        int type;
+        std::string text1, text2, text3, text4;
+    };
+    std::vector<Submitted> submitted;
+    struct Result {
+        int code;
+        double id;
+        ReplyValues values;
+    };
+    std::vector<Result> results;
+    std::vector<std::pair<int, int>> reportedErrors;
+
+private:
+    Database m_database;
+    std::unique_ptr<SettingsTable> m_state;
+    std::map<std::string, std::unique_ptr<FileCache>> m_caches;
+};
+
+// A reply of status 200 with the body and its length, plus extra header lines.
+inline std::string okReply(const std::string& body, const std::string& headers = "") {
+    return replyHead(200, "Content-Length: " + std::to_string(body.size()) + "\r\n" + headers) + body;
+}
+
+// Serves the bodies in order, one connection each, and points the requests at itself.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::vector<std::string> replies)
+        : m_replies(std::move(replies)),
+          m_peer(
+              [this](PeerConnection& connection) {
+                  size_t index = m_next++;
+                  if (index < m_replies.size()) {
+                      connection.send(m_replies[index]);
+                  }
+              },
+              static_cast<int>(m_replies.size())) {
+        setenv("TOLVANE_SERVER_URL", m_peer.url().c_str(), 1);
+    }
+
+    std::vector<std::string> requests() const { return m_peer.requests(); }
+    // The request line's target ("/tolvfeed/rss?pl=...").
+    std::string target(size_t index) const {
+        const std::string request = requests().at(index);
+        const size_t start = request.find(' ') + 1;
+        return request.substr(start, request.find(' ', start) - start);
+    }
+    std::string body(size_t index) const {
+        const std::string request = requests().at(index);
+        return request.substr(request.find("\r\n\r\n") + 4);
+    }
+
+private:
+    std::vector<std::string> m_replies;
+    size_t m_next = 0;
+    LoopbackPeer m_peer;
+};
+
+inline void registerUser(const char16_t* name, const char16_t* password) {
+    settings().setString(0, String(name), u"10", 0);
+    settings().setString(1, String(password), u"20", 0);
+}
+
+// The body with the value of one field replaced by "*" (for values that differ on every run).
+inline std::string maskField(std::string body, const std::string& name) {
+    const std::string key = "&" + name + "=";
+    size_t at = body.find(key);
+    if (at == std::string::npos) {
+        return body;
+    }
+    at += key.size();
+    size_t end = body.find('&', at);
+    body.replace(at, (end == std::string::npos ? body.size() : end) - at, "*");
+    return body;
+}
+
+}  // namespace protocoltest
