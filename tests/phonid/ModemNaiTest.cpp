@@ -105,14 +105,14 @@ protected:
     FakeModem m_modem;
 };
 
-TEST_F(ModemNaiTest, AMotorolaHandsetAsksTheModemAndTakesTheThirdPiece) {
+TEST_F(ModemNaiTest, AMotoHandsetAsksTheModemAndTakesTheThirdPiece) {
     struct Case {
         const char* reply;
         const char16_t* nai;
     };
     const Case cases[] = {
         {"\r\n!GQNV: 0,user@carrier.example\r\n\r\nOK\r\n", u"user@carrier.example"},
-        {"!GQNV:NV_DS_MIP_GEN_USER_PROF_I,mobile@vzw.example\r\nOK\r\n", u"mobile@vzw.example"},
+        {"!GQNV:NV_DS_MIP_GEN_USER_PROF_I,mobile@carrier.example\r\nOK\r\n", u"mobile@carrier.example"},
         // Runs of separators make no empty pieces.
         {"!GQNV::,,0,,x@y\r\r", u"x@y"},
         {"\r\n+CME ERROR: 10\r\n", u""},
@@ -120,7 +120,7 @@ TEST_F(ModemNaiTest, AMotorolaHandsetAsksTheModemAndTakesTheThirdPiece) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Motorola Q9c");
+        testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q9c");
         FakeModem modem;
         ASSERT_TRUE(modem.ready());
         testsupport::ScopedVariable tty("PHONID_MODEM_TTY", modem.path().c_str());
@@ -131,7 +131,7 @@ TEST_F(ModemNaiTest, AMotorolaHandsetAsksTheModemAndTakesTheThirdPiece) {
 }
 
 TEST_F(ModemNaiTest, AFullReplyBufferIsReadNoFurtherThanItsBytes) {
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Motorola Q");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
     // 100 bytes with no zero among them: the reply buffer is full to its last byte.
     std::string reply = "a:b:" + std::string(96, 'n');
     m_modem.answerWith(reply);
@@ -139,7 +139,7 @@ TEST_F(ModemNaiTest, AFullReplyBufferIsReadNoFurtherThanItsBytes) {
 }
 
 TEST_F(ModemNaiTest, ASilentModemLeavesTheIdentifierEmpty) {
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Motorola Q");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
     testsupport::ScopedVariable debug("PHONID_DEBUG", "1");
     m_modem.answerWith("");
     ::testing::internal::CaptureStderr();
@@ -150,7 +150,7 @@ TEST_F(ModemNaiTest, ASilentModemLeavesTheIdentifierEmpty) {
 TEST_F(ModemNaiTest, OtherFamiliesLeaveTheModemAlone) {
     // A Treo asks the provisioning processor, which a desktop does not have; a handset of no known
     // family asks the radio, which it does not have either.
-    for (const char* oem : {"Palm Treo 700w", "Treo 750", "HTC Touch", "Desktop Linux"}) {
+    for (const char* oem : {"Palm Treo 700", "Treo 750", "Maker Touch", "Desktop Linux"}) {
         SCOPED_TRACE(oem);
         testsupport::ScopedVariable text("PHONID_OEM_TEXT", oem);
         EXPECT_EQ(discover(), u"");
@@ -159,7 +159,7 @@ TEST_F(ModemNaiTest, OtherFamiliesLeaveTheModemAlone) {
 }
 
 TEST_F(ModemNaiTest, AModemHeldByAnotherProgramIsNotShared) {
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Motorola Q");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
     testsupport::ScopedVariable debug("PHONID_DEBUG", "1");
     int holder = open(m_modem.path().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);

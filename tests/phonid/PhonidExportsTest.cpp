@@ -68,7 +68,7 @@ TEST_F(PhonidExportsTest, AnUnconfiguredHostGivesEveryIdentityEmpty) {
 TEST_F(PhonidExportsTest, TheHandsetRegistryIdentifierComesFirst) {
     // A family that would talk to the modem, with a modem path that cannot be opened: the debug
     // output shows whether the modem was tried.
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Motorola Q");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
     testsupport::ScopedVariable modem("PHONID_MODEM_TTY", "/nonexistent/modem");
     testsupport::ScopedVariable debug("PHONID_DEBUG", "1");
     storeHandsetValue(u"NAI_Slot1", u"user@carrier.example");
@@ -155,7 +155,7 @@ TEST_F(PhonidExportsTest, TheRotationServiceStartsAndStopsCleanly) {
 }
 
 TEST_F(PhonidExportsTest, DiscoveryIsQuietUnlessDebugOutputIsOn) {
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Motorola Q");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
     ::testing::internal::CaptureStderr();
     m_exports.initializeNai();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

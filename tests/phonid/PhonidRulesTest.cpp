@@ -10,12 +10,12 @@ TEST(PhonidRulesTest, TheOemTextNamesTheFamilyInAFixedOrder) {
         PhonidRules::Family family;
     };
     const Case cases[] = {
-        {u"Motorola Q", PhonidRules::SerialPort},
+        {u"Moto Q", PhonidRules::SerialPort},
         {u"Moto Palm Treo", PhonidRules::SerialPort},
-        {u"Palm Treo 700w", PhonidRules::Provisioning},
+        {u"Palm Treo 700", PhonidRules::Provisioning},
         {u"Treo 750", PhonidRules::Provisioning},
         {u"Palm", PhonidRules::Provisioning},
-        {u"Samsung SPH-i325", PhonidRules::Stellib},
+        {u"Maker SPH-i325", PhonidRules::Stellib},
         {u"SPH-i325 SPH-i350", PhonidRules::Stellib},
         {u"SPH-i350", PhonidRules::UrilStellib},
         {u"moto", PhonidRules::Radio},
@@ -34,9 +34,9 @@ TEST(PhonidRulesTest, TheProvisioningReplyGivesTheQuotedUserName) {
     };
     const Case cases[] = {
         {u"<wap-provisioningdoc><characteristic type=\"CM_PPPEntries\"><characteristic type=\"Power Vision\">"
-         u"<parm name=\"UserName\" value=\"user@sprintpcs.example\"/></characteristic></characteristic>"
+         u"<parm name=\"UserName\" value=\"user@pcs.example\"/></characteristic></characteristic>"
          u"</wap-provisioningdoc>",
-         u"user@sprintpcs.example"},
+         u"user@pcs.example"},
         // A quotation mark inside the value that is not followed by "/>" belongs to it.
         {u"<parm value=\"a\"b\"/>", u"a\"b"},
         {u"<parm value=\"\"/>", u""},

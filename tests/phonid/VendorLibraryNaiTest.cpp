@@ -65,13 +65,13 @@ TEST_F(VendorLibraryNaiTest, NoMakersLibraryMeansNoMeid) {
 }
 
 TEST_F(VendorLibraryNaiTest, AnSphI325TakesTheIdentifierFromTheParameterBlock) {
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Samsung SPH-i325");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Maker SPH-i325");
     auto setNai = fake<FakeSetNaiParamFunction>("StellibCDMA.dll", "fakeSetNaiParam");
     ASSERT_NE(setNai, nullptr);
-    setNai(u"user@sprint.example", 19);
-    EXPECT_EQ(discover(), u"user@sprint.example");
+    setNai(u"user@carrier.example", 20);
+    EXPECT_EQ(discover(), u"user@carrier.example");
     // Only as many characters as the library says it wrote.
-    setNai(u"user@sprint.example", 4);
+    setNai(u"user@carrier.example", 4);
     EXPECT_EQ(discover(), u"user");
     // A length beyond the block or the 256-character state is held to what fits.
     std::u16string longText(500, u'l');
@@ -80,7 +80,7 @@ TEST_F(VendorLibraryNaiTest, AnSphI325TakesTheIdentifierFromTheParameterBlock) {
 }
 
 TEST_F(VendorLibraryNaiTest, AnSphI350TakesTheNarrowTextAfterTheResultsHeader) {
-    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Samsung SPH-i350");
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Maker SPH-i350");
     auto setReply = fake<FakeSetMipReplyFunction>("urilstellib.dll", "fakeSetMipReply");
     ASSERT_NE(setReply, nullptr);
     setReply(0, "user@uril.example", 18);
