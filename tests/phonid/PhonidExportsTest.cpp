@@ -1,0 +1,169 @@
+#include "phonid/Phonid.h"
+#include "platform/os/RegistryFile.h"
+#include "platform/os/RegistryKey.h"
+#include "tests/phonid/PhonidLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using phonidtest::Buffer;
+
+const std::u16string PhoneInfoKey = u"Software\\HTC\\PhoneInfo";
+
+void storeHandsetValue(const std::u16string& name, const std::u16string& text) {
+    ASSERT_TRUE(RegistryFile::update(RegistryKey::filePath(), [&](RegistryFile& file) {
+        RegistryValue value;
+        value.name = name;
+        value.type = RegistryType::String;
+        for (char16_t unit : text) {
+            value.data.push_back(static_cast<uint8_t>(unit & 0xFF));
+            value.data.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+        value.data.push_back(0);
+        value.data.push_back(0);
+        file.key(PhoneInfoKey).put(value);
+    }));
+}
+
+class PhonidExportsTest : public phonidtest::PhonidTest {};
+
+TEST_F(PhonidExportsTest, OnlyTheIdentityFunctionsAreExported) {
+    phonidtest::Exports e = m_exports;
+    for (void* function : {reinterpret_cast<void*>(e.cleanupHelperDll), reinterpret_cast<void*>(e.getDeviceId),
+                           reinterpret_cast<void*>(e.getEsn), reinterpret_cast<void*>(e.getImsi),
+                           reinterpret_cast<void*>(e.getMeid), reinterpret_cast<void*>(e.getNai),
+                           reinterpret_cast<void*>(e.initializeHelperDll), reinterpret_cast<void*>(e.initializeNai)}) {
+        EXPECT_NE(function, nullptr);
+    }
+    EXPECT_NE(dlsym(phonidtest::libraryHandle(), "_ZN7CPhonidaSERKS_"), nullptr);
+    // The library's own helpers and its copies of the Linux layer stay inside it.
+    for (const char* hidden : {"_ZN12NaiDiscovery13initializeNaiEv", "_ZN11PhonidState8instanceEv",
+                               "_ZN12RegistryFile4loadERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS_"}) {
+        EXPECT_EQ(dlsym(phonidtest::libraryHandle(), hidden), nullptr) << hidden;
+    }
+}
+
+TEST_F(PhonidExportsTest, AssignmentReturnsItsObject) {
+    CPhonid a;
+    CPhonid b;
+    EXPECT_EQ(&(a = b), &a);
+}
+
+TEST_F(PhonidExportsTest, AnUnconfiguredHostGivesEveryIdentityEmpty) {
+    // The client's order: discover, then each getter with its own zeroed 256-character buffer.
+    m_exports.initializeNai();
+    Buffer nai, esn, meid, imsi;
+    EXPECT_EQ(m_exports.getNai(nai.units, 256), 0);
+    m_exports.getEsn(esn.units, 256);
+    m_exports.getMeid(meid.units, 256);
+    m_exports.getImsi(imsi.units, 256);
+    for (const Buffer* buffer : {&nai, &esn, &meid, &imsi}) {
+        EXPECT_TRUE(std::all_of(std::begin(buffer->units), std::end(buffer->units), [](char16_t u) { return u == 0; }));
+    }
+}
+
+TEST_F(PhonidExportsTest, TheHandsetRegistryIdentifierComesFirst) {
+    // A family that would talk to the modem, with a modem path that cannot be opened: the debug
+    // output shows whether the modem was tried.
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
+    testsupport::ScopedVariable modem("PHONID_MODEM_TTY", "/nonexistent/modem");
+    testsupport::ScopedVariable debug("PHONID_DEBUG", "1");
+    storeHandsetValue(u"NAI_Slot1", u"user@carrier.example");
+    ::testing::internal::CaptureStderr();
+    m_exports.initializeNai();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    Buffer nai;
+    EXPECT_EQ(m_exports.getNai(nai.units, 256), 0);
+    EXPECT_EQ(nai.text(), u"user@carrier.example");
+}
+
+TEST_F(PhonidExportsTest, GetNaiCopiesOnlyWhatFitsAndOtherwiseReportsTheLength) {
+    const std::u16string nai = u"0123456789@abcdefghij.uk";  // 24 characters
+    ASSERT_EQ(nai.size(), 24u);
+    storeHandsetValue(u"NAI_Slot1", nai);
+    m_exports.initializeNai();
+    struct Case {
+        int length;
+        int result;
+        bool copied;
+    };
+    for (Case c : {Case{10, 24, false}, Case{24, 24, false}, Case{25, 0, true}, Case{256, 0, true}}) {
+        SCOPED_TRACE(c.length);
+        char16_t buffer[300];
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        EXPECT_EQ(m_exports.getNai(buffer, c.length), c.result);
+        std::u16string expected = c.copied ? nai : u"";
+        expected.resize(c.length, 0);
+        EXPECT_EQ(std::u16string(buffer, c.length), expected) << "the buffer is cleared before anything else";
+        EXPECT_EQ(buffer[c.length], u'#') << "nothing is written past the length";
+    }
+    EXPECT_EQ(m_exports.getNai(nullptr, 256), 24);
+}
+
+TEST_F(PhonidExportsTest, AnIdentifierTooLongForTheStateIsNotRead) {
+    storeHandsetValue(u"NAI_Slot1", std::u16string(256, u'n'));
+    m_exports.initializeNai();
+    Buffer nai;
+    EXPECT_EQ(m_exports.getNai(nai.units, 256), 0);
+    EXPECT_EQ(nai.text(), u"");
+
+    storeHandsetValue(u"NAI_Slot1", std::u16string(255, u'n'));
+    m_exports.initializeNai();
+    EXPECT_EQ(m_exports.getNai(nai.units, 256), 0);
+    EXPECT_EQ(nai.text(), std::u16string(255, u'n'));
+}
+
+TEST_F(PhonidExportsTest, EsnComesFromTheHandsetRegistryWhenItFits) {
+    storeHandsetValue(u"MEID", u"A0000012345678");
+    Buffer esn;
+    m_exports.getEsn(esn.units, 256);
+    EXPECT_EQ(esn.text(), u"A0000012345678");
+
+    char16_t small[14];
+    std::fill(std::begin(small), std::end(small), u'#');
+    m_exports.getEsn(small, 14);
+    EXPECT_TRUE(std::all_of(std::begin(small), std::end(small), [](char16_t u) { return u == u'#'; }))
+        << "a text that does not fit leaves the buffer as it was";
+}
+
+TEST_F(PhonidExportsTest, DeviceIdIsTheOemTextWhenItFitsTheBufferSize) {
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Maker Phone 7");
+    // The length is handed on as the system call's buffer size, in bytes.
+    Buffer id;
+    id.units[200] = u'#';
+    EXPECT_EQ(m_exports.getDeviceId(id.units, 256), 1);
+    EXPECT_EQ(id.text(), u"Maker Phone 7");
+    EXPECT_EQ(id.units[200], 0) << "the whole buffer is cleared first";
+
+    char16_t small[20];
+    std::fill(std::begin(small), std::end(small), u'#');
+    EXPECT_EQ(m_exports.getDeviceId(small, 20), 0);
+    EXPECT_TRUE(std::all_of(std::begin(small), std::end(small), [](char16_t u) { return u == 0; }));
+
+    EXPECT_EQ(m_exports.getDeviceId(nullptr, 256), 0);
+}
+
+TEST_F(PhonidExportsTest, TheRotationServiceStartsAndStopsCleanly) {
+    int window = 0;
+    EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
+    // There is no registry watch to close here, so the result is 0; a second stop finds nothing.
+    EXPECT_EQ(m_exports.cleanupHelperDll(), 0);
+    EXPECT_EQ(m_exports.cleanupHelperDll(), 0);
+}
+
+TEST_F(PhonidExportsTest, DiscoveryIsQuietUnlessDebugOutputIsOn) {
+    testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q");
+    ::testing::internal::CaptureStderr();
+    m_exports.initializeNai();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    testsupport::ScopedVariable debug("PHONID_DEBUG", "1");
+    ::testing::internal::CaptureStderr();
+    m_exports.initializeNai();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "USERID EXIT CDMACMDPort: Failed to open(VCB5:)\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// The identity library as its client sees it: loaded by path and called through the exports it
+// looks up by name, with 256-character buffers the caller owns. Also the per-test settings the
+// library reads (OEM text, modem device, makers' folder, debug output), all put back afterwards.
+#include "tests/support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string>
+
+namespace phonidtest {
+
+struct Exports {
+    int (*cleanupHelperDll)() = nullptr;
+    int (*getDeviceId)(char16_t*, int) = nullptr;
+    void (*getEsn)(char16_t*, int) = nullptr;
+    void (*getImsi)(char16_t*, int) = nullptr;
+    void (*getMeid)(char16_t*, int) = nullptr;
+    int (*getNai)(char16_t*, int) = nullptr;
+    int (*initializeHelperDll)(void*) = nullptr;
+    void (*initializeNai)() = nullptr;
+};
+
+inline void* libraryHandle() {
+    static void* handle = dlopen(PHONID_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    return handle;
+}
+
+template <typename Function>
+void lookUp(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(libraryHandle(), name));
+}
+
+inline Exports exports() {
+    Exports e;
+    lookUp(e.cleanupHelperDll, "CleanupHelperDLL");
+    lookUp(e.getDeviceId, "GetDeviceID");
+    lookUp(e.getEsn, "GetESN");
+    lookUp(e.getImsi, "GetIMSI");
+    lookUp(e.getMeid, "GetMEID");
+    lookUp(e.getNai, "GetNAI");
+    lookUp(e.initializeHelperDll, "InitializeHelperDLL");
+    lookUp(e.initializeNai, "InitializeNAI");
+    return e;
+}
+
+// A buffer as the client owns it: 256 characters, zeroed.
+struct Buffer {
+    char16_t units[256] = {};
+    std::u16string text() const { return std::u16string(units); }
+};
+
+// Every test starts from a host with nothing configured: its own registry file, no OEM text
+// override, no modem, no makers' libraries, quiet debug output.
+class PhonidTest : public ::testing::Test {
+protected:
+    PhonidTest()
+        : m_config(testsupport::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          m_configHome("XDG_CONFIG_HOME", m_config.c_str()),
+          m_oem("PHONID_OEM_TEXT", "Desktop Linux"),
+          m_modem("PHONID_MODEM_TTY", nullptr),
+          m_vendor("PHONID_VENDOR_DIR", nullptr),
+          m_debug("PHONID_DEBUG", nullptr) {}
+
+    void SetUp() override {
+        ASSERT_NE(libraryHandle(), nullptr) << dlerror();
+        m_exports = exports();
+        ASSERT_NE(m_exports.initializeNai, nullptr);
+    }
+
+    std::filesystem::path m_config;
+    testsupport::ScopedVariable m_configHome;
+    testsupport::ScopedVariable m_oem;
+    testsupport::ScopedVariable m_modem;
+    testsupport::ScopedVariable m_vendor;
+    testsupport::ScopedVariable m_debug;
+    Exports m_exports;
+};
+
+}  // namespace phonidtest
