@@ -175,12 +175,12 @@ void ArticleScreen::appendAdArea(MarkupBuilder& builder) {
     builder.image(String(u"ad.png"));
     builder.br();
     const int32_t link = builder.openLink(String(u"b:ad"), String());
-    builder.image(m_ad.image());
+    builder.image(m_ad.image);
     builder.closeTo(link);
     StringBuffer text;
-    ServerText::appendMarkup(text, m_ad.text());
+    ServerText::appendMarkup(text, m_ad.text);
     builder.append(text.toString());
-    if (!m_ad.text().isEmpty() && ImageCache::instance().imageFor(m_ad.image(), -1).width() > 0) {
+    if (!m_ad.text.isEmpty() && ImageCache::instance().imageFor(m_ad.image, -1).width() > 0) {
         builder.br();
     }
     builder.image(String(u"ad_b.png"));
@@ -230,9 +230,9 @@ void ArticleScreen::toggleSave() {
 }
 
 void ArticleScreen::openAd() {
-    if (m_ad.link().isEmpty()) return;
-    if (Engine* engine = Engine::instance()) m_ad.reportClick(*engine);
-    openUrl(m_ad.link());
+    if (m_ad.link.isEmpty()) return;
+    m_reporter.reportClick(m_ad);
+    openUrl(m_ad.link);
 }
 
 void ArticleScreen::back() { handleCommand(CommandBack); }
@@ -310,7 +310,7 @@ void ArticleScreen::handleCommand(int32_t command) {
 
 void ArticleScreen::onAdArrived(const EngineEvent& event) {
     m_ad = AdContent(event.params);
-    if (Engine* engine = Engine::instance()) m_ad.reportView(*engine);
+    m_reporter.reportView(m_ad);
     rebuild();
 }
 

@@ -9,7 +9,8 @@
 #include "data/engine/EngineListener.h"
 #include "platform/core/String.h"
 #include "platform/core/StringBuffer.h"
-#include "ui/screens/AdContent.h"
+#include "ui/screens/EngineAdReporter.h"
+#include "ui/toolkit/AdContent.h"
 #include "ui/toolkit/RichTextPanel.h"
 
 class CardPanel;
@@ -70,6 +71,7 @@ private:
     String m_link;
     String m_title;
     AdContent m_ad;
+    EngineAdReporter m_reporter;
     CardPanel* m_cardPanel;
     ShareActions* m_share;
     bool m_listening = false;

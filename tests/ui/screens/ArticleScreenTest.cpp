@@ -168,11 +168,11 @@ TEST_F(ArticlePage, ShowingTheSameArticleAgainKeepsTheAdAndAsksForNoNewOne) {
     screen->showArticle(7, 1);
     ASSERT_TRUE(server->waitEntered("fetchAds", 1));
     ParamList ad;
-    ad.put(AdContent::KeyText, String(u"Fresh crab at the quay"));
-    ad.put(AdContent::KeyAdId, String(u"ad-1"));
-    ad.put(AdContent::KeyLink, String(u"http://ads.test/crab"));
+    ad.put(2, String(u"Fresh crab at the quay"));
+    ad.put(5, String(u"ad-1"));
+    ad.put(7, String(u"http://ads.test/crab"));
     ParamList other;
-    other.put(AdContent::KeyText, String(u"Not for this page"));
+    other.put(2, String(u"Not for this page"));
     engine->postResult(TaskFetchAds, 99, other);
     engine->postResult(TaskFetchAds, 7, ad);
     ASSERT_TRUE(pump.pumpUntil([&] { return text().find(u"Fresh crab") != std::u16string::npos; }, 5000));
