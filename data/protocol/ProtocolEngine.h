@@ -4,27 +4,14 @@
 // produces, and the stores it fills. The engine's adapter implements it; tests give a fake.
 #include <cstdint>
 
-#include "platform/core/SortedMap.h"
+#include "data/engine/ParamList.h"
+#include "data/engine/UsageReport.h"
 #include "platform/core/String.h"
 #include "platform/net/HttpEngineHooks.h"
 
 class Database;
 class FileCache;
 class SettingsTable;
-
-// The values of one result event: integer keys, text values (the ad reply's list).
-using ReplyValues = SortedMap<int32_t, String>;
-
-// What the usage counters held since the previous feed request (taken out by collecting).
-struct UsageFigures {
-    int32_t total0 = 0;
-    int32_t total1 = 0;
-    int32_t total2 = 0;
-    String names;
-    String counts0;
-    String counts1;
-    String counts2;
-};
 
 class ProtocolEngine : public HttpEngineHooks {
 public:
@@ -36,12 +23,13 @@ public:
     virtual void submit(int type, const String& text1, const String& text2, const String& text3,
                         const String& text4) = 0;
     // A result event (kind 2) carrying values.
-    virtual void postResult(int code, double id, const ReplyValues& values) = 0;
+    virtual void postResult(int code, double id, const ParamList& values) = 0;
     // A failed table operation, reported with the operation's name.
     virtual void reportError(int result, int operation) = 0;
     // Counts of the feed directory's nodes; a new user has none.
     virtual int userDirectoryNodeCount() = 0;
-    virtual UsageFigures collectUsage() = 0;
+    // Takes out what the usage counters held since the previous feed request.
+    virtual UsageReport collectUsage() = 0;
     // The database the tables live in; null when it did not open.
     virtual Database* database() = 0;
     // The server-state row; null before the database opened.

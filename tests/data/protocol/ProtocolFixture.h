@@ -61,12 +61,12 @@ public:
                 const String& text4) override {
         submitted.push_back({type, toUtf8(text1), toUtf8(text2), toUtf8(text3), toUtf8(text4)});
     }
-    void postResult(int code, double id, const ReplyValues& values) override {
+    void postResult(int code, double id, const ParamList& values) override {
         results.push_back({code, id, values});
     }
     void reportError(int result, int operation) override { reportedErrors.push_back({result, operation}); }
     int userDirectoryNodeCount() override { return nodeCount; }
-    UsageFigures collectUsage() override { return usage; }
+    UsageReport collectUsage() override { return usage; }
     Database* database() override { return &m_database; }
     SettingsTable* serverState() override { return m_state.get(); }
     FileCache* fileCache(const char16_t* kind) override { return m_caches[toUtf8(String(kind))].get(); }
@@ -75,7 +75,7 @@ public:
 
     bool stopping = false;
     int nodeCount = 0;
-    UsageFigures usage;
+    UsageReport usage;
     std::vector<std::string> errors;
     std::vector<std::string> infos;
     std::vector<Notice> notices;
@@ -88,7 +88,7 @@ public:
     struct Result {
         int code;
         double id;
-        ReplyValues values;
+        ParamList values;
     };
     std::vector<Result> results;
     std::vector<std::pair<int, int>> reportedErrors;
