@@ -3,12 +3,14 @@
 // test and the listener texts of every exchange, the events and follow-up tasks a reply
 // produces, and the stores it fills. The engine's adapter implements it; tests give a fake.
 #include <cstdint>
+#include <vector>
 
 #include "data/engine/ParamList.h"
 #include "data/engine/UsageReport.h"
 #include "platform/core/String.h"
 #include "platform/net/HttpEngineHooks.h"
 
+class ArticleTable;
 class Database;
 class FileCache;
 class SettingsTable;
@@ -36,6 +38,28 @@ public:
     virtual SettingsTable* serverState() = 0;
     // The file cache of a kind ("full", "thumb", "ads", "favicon"); null when there is none.
     virtual FileCache* fileCache(const char16_t* kind) = 0;
+
+    // The feed directory as the server operations see it.
+    struct FeedToken {
+        double id;
+        String token;
+    };
+    // Every feed node of the user's directory with its token, in directory order.
+    virtual std::vector<FeedToken> userFeedTokens() = 0;
+    // A feed's token; empty when the feed is not in the directory.
+    virtual String feedToken(double feedId) = 0;
+    virtual void setFeedToken(double feedId, const String& token) = 0;
+    virtual std::vector<double> childFeeds(double folderId) = 0;
+    // The ids of the browse directory's folder nodes.
+    virtual std::vector<double> browseFolderIds() = 0;
+    // The folder path of a place (a folder id) in the user's directory; empty when unknown.
+    virtual String folderPath(double placeId) = 0;
+    // The display name of a feed of the user's directory; empty when it is not there.
+    virtual String feedDisplayName(double feedId) = 0;
+    // The stored ad's link (column 7) and body text; false when no ad has the id.
+    virtual bool findAd(double adId, String& link, String& body) = 0;
+    // Null before the database opened.
+    virtual ArticleTable* articles() = 0;
 
 protected:
     ProtocolEngine() = default;

@@ -44,6 +44,15 @@ public:
     Database* database() override { return &m_database; }
     SettingsTable* serverState() override { return m_state.get(); }
     FileCache* fileCache(const char16_t*) override { return nullptr; }
+    std::vector<FeedToken> userFeedTokens() override { return {}; }
+    String feedToken(double) override { return String(); }
+    void setFeedToken(double, const String&) override {}
+    std::vector<double> childFeeds(double) override { return {}; }
+    std::vector<double> browseFolderIds() override { return {}; }
+    String folderPath(double) override { return String(); }
+    String feedDisplayName(double) override { return String(); }
+    bool findAd(double, String&, String&) override { return false; }
+    ArticleTable* articles() override { return nullptr; }
 
 private:
     Database m_database;

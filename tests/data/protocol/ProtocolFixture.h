@@ -71,7 +71,43 @@ public:
     SettingsTable* serverState() override { return m_state.get(); }
     FileCache* fileCache(const char16_t* kind) override { return m_caches[toUtf8(String(kind))].get(); }
 
+    std::vector<FeedToken> userFeedTokens() override { return feeds; }
+    String feedToken(double feedId) override {
+        for (const FeedToken& feed : feeds) {
+            if (feed.id == feedId) {
+                return feed.token;
+            }
+        }
+        return String();
+    }
+    void setFeedToken(double feedId, const String& token) override {
+        for (FeedToken& feed : feeds) {
+            if (feed.id == feedId) {
+                feed.token = token;
+            }
+        }
+    }
+    std::vector<double> childFeeds(double) override { return children; }
+    std::vector<double> browseFolderIds() override { return browseFolders; }
+    String folderPath(double) override { return path; }
+    String feedDisplayName(double) override { return String(u"Feed"); }
+    bool findAd(double adId, String& link, String& body) override {
+        if (adId != storedAdId) {
+            return false;
+        }
+        link = String(u"http://ad.example/");
+        body = String(u"Buy");
+        return true;
+    }
+    ArticleTable* articles() override { return nullptr; }
+
     Database& db() { return m_database; }
+
+    std::vector<FeedToken> feeds;
+    std::vector<double> children;
+    std::vector<double> browseFolders;
+    String path;
+    double storedAdId = -100;
 
     bool stopping = false;
     int nodeCount = 0;
