@@ -10,7 +10,9 @@
 #include "platform/core/String.h"
 #include "platform/net/HttpEngineHooks.h"
 
+class ArticleRecord;
 class ArticleTable;
+class EnclosureTable;
 class Database;
 class FileCache;
 class SettingsTable;
@@ -60,6 +62,24 @@ public:
     virtual bool findAd(double adId, String& link, String& body) = 0;
     // Null before the database opened.
     virtual ArticleTable* articles() = 0;
+
+    virtual EnclosureTable* enclosures() = 0;
+
+    // A feed node of the user's directory as a channel needs it.
+    struct FeedNodeInfo {
+        bool exists = false;
+        double parentId = 0;
+        int32_t options = 0;
+    };
+    virtual FeedNodeInfo feedNode(double feedId) = 0;
+    // Runs a pending deletion of the writer (types 10 and 12) for a feed at once.
+    virtual void applyDeletionNow(int type, double feedId) = 0;
+    // Stores one article of a feed reply (trimming to the limits); 0 after a failure was reported.
+    virtual int storeArticle(double feedId, ArticleRecord& record) = 0;
+    // The feed node's error text (the server's "error" child of a channel), saved.
+    virtual void setFeedError(double feedId, const String& text) = 0;
+    // Reloads the headline lists of a folder.
+    virtual void reloadFolder(double folderId) = 0;
 
 protected:
     ProtocolEngine() = default;

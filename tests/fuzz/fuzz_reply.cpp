@@ -9,7 +9,11 @@
 
 #include "data/protocol/ProtocolEngine.h"
 #include "data/protocol/ServerRequest.h"
+#include "data/store/ArticleRecord.h"
+#include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
+#include "data/store/DatabaseTable.h"
+#include "data/store/EnclosureTable.h"
 #include "data/store/FileCache.h"
 #include "data/store/SettingsTable.h"
 #include "platform/core/ByteArrayInputStream.h"
@@ -30,6 +34,8 @@ public:
             std::abort();
         }
         m_state = std::make_unique<SettingsTable>(m_database);
+        m_articles = std::make_unique<ArticleTable>(m_database);
+        m_enclosures = std::make_unique<EnclosureTable>(m_database);
     }
     bool isStopping() const override { return false; }
     void broadcastError(const String&) override {}
@@ -52,11 +58,22 @@ public:
     String folderPath(double) override { return String(); }
     String feedDisplayName(double) override { return String(); }
     bool findAd(double, String&, String&) override { return false; }
-    ArticleTable* articles() override { return nullptr; }
+    ArticleTable* articles() override { return m_articles.get(); }
+    EnclosureTable* enclosures() override { return m_enclosures.get(); }
+    FeedNodeInfo feedNode(double) override { return {true, 3, 0x10}; }
+    void applyDeletionNow(int, double) override {}
+    int storeArticle(double, ArticleRecord& record) override {
+        DatabaseTable(m_database).addRecord(*m_articles, record, true);
+        return 1;
+    }
+    void setFeedError(double, const String&) override {}
+    void reloadFolder(double) override {}
 
 private:
     Database m_database;
     std::unique_ptr<SettingsTable> m_state;
+    std::unique_ptr<ArticleTable> m_articles;
+    std::unique_ptr<EnclosureTable> m_enclosures;
 };
 
 class FuzzRequest final : public ServerRequest {

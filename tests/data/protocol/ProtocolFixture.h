@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "data/protocol/ProtocolEngine.h"
+#include "data/store/ArticleRecord.h"
+#include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
+#include "data/store/DatabaseTable.h"
+#include "data/store/EnclosureTable.h"
 #include "data/store/FileCache.h"
 #include "data/store/SettingsTable.h"
 #include "platform/core/StringBuffer.h"
@@ -42,6 +46,8 @@ public:
         EXPECT_TRUE(m_database.open(String(u"PLGN")));
         m_state = std::make_unique<SettingsTable>(m_database);
         m_state->load();
+        m_articles = std::make_unique<ArticleTable>(m_database);
+        m_enclosures = std::make_unique<EnclosureTable>(m_database);
         for (const char16_t* kind : {u"full", u"thumb", u"ads", u"favicon"}) {
             m_caches[toUtf8(String(kind))] = std::make_unique<FileCache>(m_database, String(kind), String(u"dat"));
         }
@@ -99,10 +105,29 @@ public:
         body = String(u"Buy");
         return true;
     }
-    ArticleTable* articles() override { return nullptr; }
+    ArticleTable* articles() override { return m_articles.get(); }
+    EnclosureTable* enclosures() override { return m_enclosures.get(); }
+    FeedNodeInfo feedNode(double feedId) override {
+        auto found = nodes.find(feedId);
+        return found != nodes.end() ? found->second : FeedNodeInfo{};
+    }
+    void applyDeletionNow(int type, double feedId) override { deletions.push_back({type, feedId}); }
+    int storeArticle(double, ArticleRecord& record) override {
+        if (failStore) {
+            return 0;
+        }
+        return DatabaseTable(m_database).addRecord(*m_articles, record, true) == 0 ? 1 : 0;
+    }
+    void setFeedError(double feedId, const String& text) override { feedErrors[feedId] = toUtf8(text); }
+    void reloadFolder(double folderId) override { reloaded.push_back(folderId); }
 
     Database& db() { return m_database; }
 
+    std::map<double, FeedNodeInfo> nodes;
+    std::vector<std::pair<int, double>> deletions;
+    std::map<double, std::string> feedErrors;
+    std::vector<double> reloaded;
+    bool failStore = false;
     std::vector<FeedToken> feeds;
     std::vector<double> children;
     std::vector<double> browseFolders;
@@ -132,6 +157,8 @@ public:
 private:
     Database m_database;
     std::unique_ptr<SettingsTable> m_state;
+    std::unique_ptr<ArticleTable> m_articles;
+    std::unique_ptr<EnclosureTable> m_enclosures;
     std::map<std::string, std::unique_ptr<FileCache>> m_caches;
 };
 
