@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "data/protocol/ProtocolEngine.h"
+#include "data/store/ArticleRecord.h"
+#include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
+#include "data/store/DatabaseTable.h"
+#include "data/store/EnclosureTable.h"
 #include "data/store/FileCache.h"
 #include "data/store/SettingsTable.h"
 #include "platform/core/StringBuffer.h"
@@ -42,6 +46,8 @@ public:
         EXPECT_TRUE(m_database.open(String(u"PLGN")));
         m_state = std::make_unique<SettingsTable>(m_database);
         m_state->load();
+        m_articles = std::make_unique<ArticleTable>(m_database);
+        m_enclosures = std::make_unique<EnclosureTable>(m_database);
         for (const char16_t* kind : {u"full", u"thumb", u"ads", u"favicon"}) {
             m_caches[toUtf8(String(kind))] = std::make_unique<FileCache>(m_database, String(kind), String(u"dat"));
         }
@@ -61,21 +67,76 @@ public:
                 const String& text4) override {
         submitted.push_back({type, toUtf8(text1), toUtf8(text2), toUtf8(text3), toUtf8(text4)});
     }
-    void postResult(int code, double id, const ReplyValues& values) override {
+    void postResult(int code, double id, const ParamList& values) override {
         results.push_back({code, id, values});
     }
     void reportError(int result, int operation) override { reportedErrors.push_back({result, operation}); }
     int userDirectoryNodeCount() override { return nodeCount; }
-    UsageFigures collectUsage() override { return usage; }
+    UsageReport collectUsage() override { return usage; }
     Database* database() override { return &m_database; }
     SettingsTable* serverState() override { return m_state.get(); }
     FileCache* fileCache(const char16_t* kind) override { return m_caches[toUtf8(String(kind))].get(); }
 
+    std::vector<FeedToken> userFeedTokens() override { return feeds; }
+    String feedToken(double feedId) override {
+        for (const FeedToken& feed : feeds) {
+            if (feed.id == feedId) {
+                return feed.token;
+            }
+        }
+        return String();
+    }
+    void setFeedToken(double feedId, const String& token) override {
+        for (FeedToken& feed : feeds) {
+            if (feed.id == feedId) {
+                feed.token = token;
+            }
+        }
+    }
+    std::vector<double> childFeeds(double) override { return children; }
+    std::vector<double> browseFolderIds() override { return browseFolders; }
+    String folderPath(double) override { return path; }
+    String feedDisplayName(double) override { return String(u"Feed"); }
+    bool findAd(double adId, String& link, String& body) override {
+        if (adId != storedAdId) {
+            return false;
+        }
+        link = String(u"http://ad.example/");
+        body = String(u"Buy");
+        return true;
+    }
+    ArticleTable* articles() override { return m_articles.get(); }
+    EnclosureTable* enclosures() override { return m_enclosures.get(); }
+    FeedNodeInfo feedNode(double feedId) override {
+        auto found = nodes.find(feedId);
+        return found != nodes.end() ? found->second : FeedNodeInfo{};
+    }
+    void applyDeletionNow(int type, double feedId) override { deletions.push_back({type, feedId}); }
+    int storeArticle(double, ArticleRecord& record) override {
+        if (failStore) {
+            return 0;
+        }
+        return DatabaseTable(m_database).addRecord(*m_articles, record, true) == 0 ? 1 : 0;
+    }
+    void setFeedError(double feedId, const String& text) override { feedErrors[feedId] = toUtf8(text); }
+    void reloadFolder(double folderId) override { reloaded.push_back(folderId); }
+
     Database& db() { return m_database; }
+
+    std::map<double, FeedNodeInfo> nodes;
+    std::vector<std::pair<int, double>> deletions;
+    std::map<double, std::string> feedErrors;
+    std::vector<double> reloaded;
+    bool failStore = false;
+    std::vector<FeedToken> feeds;
+    std::vector<double> children;
+    std::vector<double> browseFolders;
+    String path;
+    double storedAdId = -100;
 
     bool stopping = false;
     int nodeCount = 0;
-    UsageFigures usage;
+    UsageReport usage;
     std::vector<std::string> errors;
     std::vector<std::string> infos;
     std::vector<Notice> notices;
@@ -88,7 +149,7 @@ public:
     struct Result {
         int code;
         double id;
-        ReplyValues values;
+        ParamList values;
     };
     std::vector<Result> results;
     std::vector<std::pair<int, int>> reportedErrors;
@@ -96,6 +157,8 @@ public:
 private:
     Database m_database;
     std::unique_ptr<SettingsTable> m_state;
+    std::unique_ptr<ArticleTable> m_articles;
+    std::unique_ptr<EnclosureTable> m_enclosures;
     std::map<std::string, std::unique_ptr<FileCache>> m_caches;
 };
 
