@@ -15,6 +15,9 @@ class RssRequest;
 class ContentServerApi : public ServerApi {
 public:
     explicit ContentServerApi(ProtocolEngine& engine) : m_engine(engine) {}
+    // Owns the engine services it is made with (the reader's adapter over its engine).
+    explicit ContentServerApi(std::unique_ptr<ProtocolEngine> engine)
+        : m_ownedEngine(std::move(engine)), m_engine(*m_ownedEngine) {}
 
     int updateFeeds(Engine& engine) override;
     int changeFeeds(Engine& engine, const String& text, double folderId) override;
@@ -72,5 +75,6 @@ private:
     String tokenListStart(bool browse);
     int addPieces(int kind, const char16_t* field, const String& text);
 
+    std::unique_ptr<ProtocolEngine> m_ownedEngine;
     ProtocolEngine& m_engine;
 };

@@ -10,8 +10,11 @@
 #include "platform/core/String.h"
 #include "platform/net/HttpEngineHooks.h"
 
+class AdEventTable;
+class AdTable;
 class ArticleRecord;
 class ArticleTable;
+class BookmarkTable;
 class EnclosureTable;
 class Database;
 class FileCache;
@@ -80,8 +83,18 @@ public:
     virtual void setFeedError(double feedId, const String& text) = 0;
     // Reloads the headline lists of a folder.
     virtual void reloadFolder(double folderId) = 0;
+    // Reloads the headline lists that show the article (its folder's and the Saved list).
+    virtual void reloadForArticle(double articleId) = 0;
+
+    // A feed directory by its kind (BookmarkTable::UserDirectory, BrowseDirectory,
+    // SearchResults); null before the database opened.
+    virtual BookmarkTable* directory(int kind) = 0;
+    // The ads of the feed replies and the ad events waiting for upload; null without a database.
+    virtual AdTable* ads() = 0;
+    virtual AdEventTable* adEvents() = 0;
+
+    virtual ~ProtocolEngine() = default;
 
 protected:
     ProtocolEngine() = default;
-    ~ProtocolEngine() = default;
 };

@@ -4,13 +4,20 @@
 // a scripted loopback server whose address the requests are pointed at.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/engine/Engine.h"
 #include "data/protocol/ProtocolEngine.h"
+#include "data/store/AdEventTable.h"
+#include "data/store/AdTable.h"
+#include "data/store/ArticleListCache.h"
+#include "data/store/BookmarkTable.h"
 #include "data/store/ArticleRecord.h"
 #include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
@@ -21,6 +28,7 @@
 #include "platform/core/StringBuffer.h"
 #include "platform/core/Utf8.h"
 #include "platform/services/SettingsStore.h"
+#include "tests/data/engine/EngineHarness.h"
 #include "tests/platform/net/LoopbackPeer.h"
 
 namespace protocoltest {
@@ -48,6 +56,11 @@ public:
         m_state->load();
         m_articles = std::make_unique<ArticleTable>(m_database);
         m_enclosures = std::make_unique<EnclosureTable>(m_database);
+        m_ads = std::make_unique<AdTable>(m_database);
+        m_adEvents = std::make_unique<AdEventTable>(m_database);
+        m_directory = std::make_unique<BookmarkTable>(BookmarkTable::UserDirectory, m_database, m_articles.get());
+        m_browse = std::make_unique<BookmarkTable>(BookmarkTable::BrowseDirectory, m_database, nullptr);
+        m_search = std::make_unique<BookmarkTable>(BookmarkTable::SearchResults, m_database, nullptr);
         for (const char16_t* kind : {u"full", u"thumb", u"ads", u"favicon"}) {
             m_caches[toUtf8(String(kind))] = std::make_unique<FileCache>(m_database, String(kind), String(u"dat"));
         }
@@ -120,6 +133,15 @@ public:
     }
     void setFeedError(double feedId, const String& text) override { feedErrors[feedId] = toUtf8(text); }
     void reloadFolder(double folderId) override { reloaded.push_back(folderId); }
+    void reloadForArticle(double articleId) override { reloadedArticles.push_back(articleId); }
+    BookmarkTable* directory(int kind) override {
+        return kind == BookmarkTable::UserDirectory     ? m_directory.get()
+               : kind == BookmarkTable::BrowseDirectory ? m_browse.get()
+               : kind == BookmarkTable::SearchResults   ? m_search.get()
+                                                        : nullptr;
+    }
+    AdTable* ads() override { return m_ads.get(); }
+    AdEventTable* adEvents() override { return m_adEvents.get(); }
 
     Database& db() { return m_database; }
 
@@ -127,6 +149,7 @@ public:
     std::vector<std::pair<int, double>> deletions;
     std::map<double, std::string> feedErrors;
     std::vector<double> reloaded;
+    std::vector<double> reloadedArticles;
     bool failStore = false;
     std::vector<FeedToken> feeds;
     std::vector<double> children;
@@ -159,7 +182,34 @@ private:
     std::unique_ptr<SettingsTable> m_state;
     std::unique_ptr<ArticleTable> m_articles;
     std::unique_ptr<EnclosureTable> m_enclosures;
+    std::unique_ptr<AdTable> m_ads;
+    std::unique_ptr<AdEventTable> m_adEvents;
+    std::unique_ptr<BookmarkTable> m_directory;
+    std::unique_ptr<BookmarkTable> m_browse;
+    std::unique_ptr<BookmarkTable> m_search;
     std::map<std::string, std::unique_ptr<FileCache>> m_caches;
+};
+
+// The setup of a real engine on a database of its own (beside the fake engine's), with a presence
+// source that never reports a change.
+inline EngineSetup engineSetup() {
+    EngineSetup setup;
+    setup.presence = std::make_shared<IdlePresence>();
+    std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/engine/";
+    mkdir(folder.c_str(), 0700);
+    setup.databaseFolder = fromUtf8(folder);
+    return setup;
+}
+
+// A real engine that is never started: the server operations receive it as the engine's
+// workers pass it, while the fake engine records what they did.
+class IdleEngine {
+public:
+    IdleEngine() : m_engine(engineSetup()) { EXPECT_TRUE(m_engine.isOpen()); }
+    Engine& operator*() { return m_engine; }
+
+private:
+    Engine m_engine;
 };
 
 // A reply of status 200 with the body and its length, plus extra header lines.

@@ -24,8 +24,6 @@ std::string ownFields(const std::string& body) {
     return fields.substr(0, fields.find("&maxsize="));
 }
 
-Engine& noEngine() { return *reinterpret_cast<Engine*>(alignof(std::max_align_t)); }
-
 }  // namespace
 
 TEST(ServerApiTest, RawFieldsStayAsTheScreensBuiltThem) {
@@ -33,11 +31,12 @@ TEST(ServerApiTest, RawFieldsStayAsTheScreensBuiltThem) {
                            okReply(EmptyReply)});
     FakeEngine engine;
     ContentServerApi api(engine);
-    EXPECT_EQ(api.addFeed(noEngine(), String(u"a&b=c&d|x"), String(u"7;8"), 0), 1);
-    EXPECT_EQ(api.addFeed(noEngine(), String(u"a&b"), String(), 1), 1);
-    EXPECT_EQ(api.addFolder(noEngine(), String(u"A;;B")), 1);
-    EXPECT_EQ(api.renameFeed(noEngine(), String(u"My news"), 42), 1);
-    EXPECT_EQ(api.addFolderWithId(noEngine(), String(u"PLGN_c"), 9, true), 1);
+    IdleEngine real;
+    EXPECT_EQ(api.addFeed(*real, String(u"a&b=c&d|x"), String(u"7;8"), 0), 1);
+    EXPECT_EQ(api.addFeed(*real, String(u"a&b"), String(), 1), 1);
+    EXPECT_EQ(api.addFolder(*real, String(u"A;;B")), 1);
+    EXPECT_EQ(api.renameFeed(*real, String(u"My news"), 42), 1);
+    EXPECT_EQ(api.addFolderWithId(*real, String(u"PLGN_c"), 9, true), 1);
     EXPECT_EQ(ownFields(server.body(0)), "&favfeed=1&c=1&noitems=1&im=1&feedadd=a%26b=c%26d&feedadd=x"
                                          "&feeddelete=7&feeddelete=8");
     EXPECT_EQ(ownFields(server.body(1)), "&favfeed=1&c=1&noitems=1&im=1&feedtype=a%26b");
@@ -53,7 +52,8 @@ TEST(ServerApiTest, FeedRefreshListsOnlyRealFeedsWithTheirTokens) {
     engine.feeds = {{-1, String(u"a")}, {-4, String(u"b")}, {12, String(u"t12")}, {-6, String(u"t6")}};
     engine.nodeCount = 4;
     ContentServerApi api(engine);
-    EXPECT_EQ(api.updateFeeds(noEngine()), 1);
+    IdleEngine real;
+    EXPECT_EQ(api.updateFeeds(*real), 1);
     EXPECT_EQ(ownFields(server.body(0)), "&favfeed=1&c=1&maxitems=10&im=1&tokens=-1,555;12,t12;-6,t6;");
 }
 
@@ -62,8 +62,9 @@ TEST(ServerApiTest, FolderRefreshOfAFeedAsksForItByRemainOnTheFirstPage) {
     FakeEngine engine;
     engine.feeds = {{12, String(u"t12")}};
     ContentServerApi api(engine);
-    EXPECT_EQ(api.updateFolderFeeds(noEngine(), 0), 1);
-    EXPECT_EQ(api.updateFolderFeeds(noEngine(), 12), 1);
+    IdleEngine real;
+    EXPECT_EQ(api.updateFolderFeeds(*real, 0), 1);
+    EXPECT_EQ(api.updateFolderFeeds(*real, 12), 1);
     EXPECT_EQ(server.body(0).find("&remain="), std::string::npos);
     EXPECT_NE(server.body(0).find("&sfp=1&noitems=1&tokens=-1,0;&"), std::string::npos);
     EXPECT_NE(server.body(1).find("&sfp=1&tokens=-1,0;12,t12&"), std::string::npos);
@@ -78,9 +79,10 @@ TEST(ServerApiTest, MailLinkSendsAnInviteForOneCharacterAndTheAdWhenStored) {
     FakeEngine engine;
     engine.storedAdId = 77;
     ContentServerApi api(engine);
-    EXPECT_EQ(api.mailLink(noEngine(), true, 1, String(u"a@b"), String(u"m"), String(u"y")), 1);
-    EXPECT_EQ(api.mailLink(noEngine(), true, 1, String(u"a@b"), String(u"m"), String(u"http://l/")), 1);
-    EXPECT_EQ(api.mailLink(noEngine(), false, 77, String(u"a@b"), String(u"m"), String(u"y")), 1);
+    IdleEngine real;
+    EXPECT_EQ(api.mailLink(*real, true, 1, String(u"a@b"), String(u"m"), String(u"y")), 1);
+    EXPECT_EQ(api.mailLink(*real, true, 1, String(u"a@b"), String(u"m"), String(u"http://l/")), 1);
+    EXPECT_EQ(api.mailLink(*real, false, 77, String(u"a@b"), String(u"m"), String(u"y")), 1);
     EXPECT_EQ(server.body(0).find("&pv=2&invite=y&address=a%40b&msg=m&"), server.body(0).find("&pv=2"));
     EXPECT_NE(server.body(1).find("&pv=2&url=http%3a%2f%2fl%2f&address="), std::string::npos);
     EXPECT_NE(server.body(2).find("&pv=2&title=Advertisement&url=http%3a%2f%2fad.example%2f&f=&d=Buy&address="),
@@ -92,10 +94,11 @@ TEST(ServerApiTest, MailLinkSendsAnInviteForOneCharacterAndTheAdWhenStored) {
 TEST(ServerApiTest, OperationsThatSendNothing) {
     FakeEngine engine;
     ContentServerApi api(engine);
+    IdleEngine real;
     setenv("TOLVANE_SERVER_URL", ("http://127.0.0.1:" + std::to_string(LoopbackPeer::unusedPort())).c_str(), 1);
-    EXPECT_EQ(api.acknowledge(noEngine(), String(u"x")), 1);
-    EXPECT_EQ(api.postToFacebook(noEngine(), String(u"t"), String(u"u")), 0);
-    EXPECT_EQ(api.postEmptyResult(noEngine(), 4), 1);
+    EXPECT_EQ(api.acknowledge(*real, String(u"x")), 1);
+    EXPECT_EQ(api.postToFacebook(*real, String(u"t"), String(u"u")), 0);
+    EXPECT_EQ(api.postEmptyResult(*real, 4), 1);
     ASSERT_EQ(engine.results.size(), 1u);
     EXPECT_EQ(engine.results[0].code, 67);
     EXPECT_TRUE(engine.results[0].values.isEmpty());
@@ -107,7 +110,8 @@ TEST(ServerApiTest, AccountIsAnnouncedAndGetsItsFoldersOnlyWhenCreated) {
         FakeEngine engine;
         engine.browseFolders = {3, 4};
         ContentServerApi api(engine);
-        EXPECT_EQ(api.createUser(noEngine(), String(u"a@b"), false, String(u"ann")), 0);
+        IdleEngine real;
+        EXPECT_EQ(api.createUser(*real, String(u"a@b"), false, String(u"ann")), 0);
         EXPECT_EQ(server.requests().size(), 1u);
         EXPECT_TRUE(engine.notices.empty());
     }
@@ -117,7 +121,8 @@ TEST(ServerApiTest, AccountIsAnnouncedAndGetsItsFoldersOnlyWhenCreated) {
         FakeEngine engine;
         engine.browseFolders = {3, 4};
         ContentServerApi api(engine);
-        EXPECT_EQ(api.createUser(noEngine(), String(u"a@b"), true, String(u"ann")), 1);
+        IdleEngine real;
+        EXPECT_EQ(api.createUser(*real, String(u"a@b"), true, String(u"ann")), 1);
         ASSERT_EQ(server.requests().size(), 4u);
         const std::string first = server.body(0);
         EXPECT_NE(first.find("&username=ann&email=a%40b&unique=E"), std::string::npos);
