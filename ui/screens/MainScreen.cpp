@@ -115,9 +115,6 @@ MainScreen::~MainScreen() {
         delete static_cast<Tab*>(m_tabsById.valueAt(i));
     }
     m_tabsById.clear();
-    for (Tab* tab : m_retiredTabs) {
-        delete tab;
-    }
     delete m_savedTab;
     delete m_configureTab;
     m_engine.removeListener(this);
@@ -324,9 +321,10 @@ void MainScreen::rebuildTabs() {
         buttons.add(button);
         byName.put(entry.name(), button);
     }
-    // Whatever is left was not listed this time: kept, unreferenced, until the screen goes.
+    // Whatever is left was not listed this time; it goes once the bar no longer shows it.
+    std::vector<Tab*> dropped;
     for (int i = 0; i < m_tabsById.count(); ++i) {
-        m_retiredTabs.push_back(static_cast<Tab*>(m_tabsById.valueAt(i)));
+        dropped.push_back(static_cast<Tab*>(m_tabsById.valueAt(i)));
     }
     m_tabsById = listed;
 
@@ -355,6 +353,26 @@ void MainScreen::rebuildTabs() {
         buttons.add(m_configureButton);
     }
     m_tabBar->setTabs(buttons);
+    // The bar has chosen its current tab among the listed ones, so no dropped page is shown.
+    for (Tab* tab : dropped) {
+        deletePage(tab);
+    }
+}
+
+void MainScreen::deletePage(Tab* tab) {
+    if (tab->controller() == m_currentTab) {
+        m_content->takeChild(m_currentTab->getElement());
+        m_currentTab->onHidden();
+        m_currentTab = nullptr;
+    }
+    for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it) {
+        if ((*it)->page() == tab) {
+            delete *it;
+            m_buttons.erase(it);
+            break;
+        }
+    }
+    delete tab;
 }
 
 Tab* MainScreen::createTab(const FolderEntry& entry) {

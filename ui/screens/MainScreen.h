@@ -112,6 +112,8 @@ private:
     Tab* createTab(const FolderEntry& entry);
     // The page's button is ours; the page gets to know it.
     TabButton* makeButton(Tab* page, const String& caption, bool withIcon, const String& iconName);
+    // A category page that is no longer listed, with its button.
+    void deletePage(Tab* tab);
 
     MainController& m_root;
     Engine& m_engine;
@@ -129,8 +131,6 @@ private:
     EngineActivity m_activity;
     ActivityIndicator* m_indicator;  // the content's
     IdMap m_tabsById;
-    // Pages of categories no longer listed: kept until the screen goes.
-    std::vector<Tab*> m_retiredTabs;
     // Every button this screen made for a page, whether or not the bar holds it now.
     std::vector<TabButton*> m_buttons;
     std::unique_ptr<CardPanel> m_articlePanel;
