@@ -9,6 +9,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/screens/AboutScreen.h"
+#include "ui/screens/EngineImagePoster.h"
+#include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/Element.h"
 
 namespace {
@@ -68,12 +70,17 @@ MainController::MainController(ReaderApp& app, std::unique_ptr<Engine> engine)
     : m_app(app), m_current(this), m_engine(std::move(engine)),
       m_appRoot(std::make_unique<FrameRoot>(*this)) {
     m_stack.reserve(4);
+    m_imagePoster = std::make_unique<EngineImagePoster>(*m_engine);
+    ImageEnvironment::setDownloadPoster(m_imagePoster.get());
     m_about = std::make_unique<AboutScreen>(this, popScreenCallback());
     m_lastRefresh = 0;
     s_instance = this;
 }
 
 MainController::~MainController() {
+    if (ImageEnvironment::downloadPoster() == m_imagePoster.get()) {
+        ImageEnvironment::setDownloadPoster(nullptr);
+    }
     if (m_listening) {
         m_engine->removeListener(this);
     }

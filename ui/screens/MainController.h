@@ -16,6 +16,7 @@
 #include "ui/toolkit/PointerCapture.h"
 
 class AboutScreen;
+class EngineImagePoster;
 class ReaderApp;
 
 class MainController : public Controller, public EngineListener {
@@ -119,6 +120,7 @@ private:
     std::vector<Controller*> m_stack;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<FrameRoot> m_appRoot;
+    std::unique_ptr<EngineImagePoster> m_imagePoster;
     uint64_t m_lastRefresh = 0;
     bool m_listening = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/SettingsStore.h"
+#include "ui/screens/ArticleScreen.h"
 #include "ui/screens/MainController.h"
 #include "ui/screens/PageContainer.h"
 #include "ui/screens/ShortcutKeysScreen.h"
@@ -71,10 +72,13 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
     m_indicator->setStyle(indicatorStyle);
     m_content->addChild(m_indicator);
 
-    // The article screen and the photo gallery go into these panels once they are built.
     m_articlePanel = std::make_unique<CardPanel>();
     m_articlePanel->bindCommand(CommandBack, MemberCallback::create(this, &MainScreen::closeArticle));
+    m_articleScreen = std::make_unique<ArticleScreen>(m_articlePanel.get(), this);
+    m_articleScreen->setStyle(styleWhitePage());
     m_articlePanel->setDelegate(&m_root);
+    m_articlePanel->setCurrent(m_articleScreen.get());
+    // The photo gallery goes into this panel once it is part of the build.
     m_photoPanel = std::make_unique<CardPanel>();
     m_photoPanel->bindCommand(CommandBack, MemberCallback::create(this, &MainScreen::closePhotos));
     m_photoPanel->setDelegate(&m_root);
@@ -115,9 +119,6 @@ MainScreen::~MainScreen() {
         delete static_cast<Tab*>(m_tabsById.valueAt(i));
     }
     m_tabsById.clear();
-    for (Tab* tab : m_retiredTabs) {
-        delete tab;
-    }
     delete m_savedTab;
     delete m_configureTab;
     m_engine.removeListener(this);
@@ -127,6 +128,7 @@ MainScreen::~MainScreen() {
     m_buttons.clear();
     m_shortcutKeys.reset();
     m_photoPanel.reset();
+    m_articleScreen.reset();
     m_articlePanel.reset();
     m_content.reset();
 }
@@ -324,9 +326,10 @@ void MainScreen::rebuildTabs() {
         buttons.add(button);
         byName.put(entry.name(), button);
     }
-    // Whatever is left was not listed this time: kept, unreferenced, until the screen goes.
+    // Whatever is left was not listed this time; it goes once the bar no longer shows it.
+    std::vector<Tab*> dropped;
     for (int i = 0; i < m_tabsById.count(); ++i) {
-        m_retiredTabs.push_back(static_cast<Tab*>(m_tabsById.valueAt(i)));
+        dropped.push_back(static_cast<Tab*>(m_tabsById.valueAt(i)));
     }
     m_tabsById = listed;
 
@@ -355,6 +358,26 @@ void MainScreen::rebuildTabs() {
         buttons.add(m_configureButton);
     }
     m_tabBar->setTabs(buttons);
+    // The bar has chosen its current tab among the listed ones, so no dropped page is shown.
+    for (Tab* tab : dropped) {
+        deletePage(tab);
+    }
+}
+
+void MainScreen::deletePage(Tab* tab) {
+    if (tab->controller() == m_currentTab) {
+        m_content->takeChild(m_currentTab->getElement());
+        m_currentTab->onHidden();
+        m_currentTab = nullptr;
+    }
+    for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it) {
+        if ((*it)->page() == tab) {
+            delete *it;
+            m_buttons.erase(it);
+            break;
+        }
+    }
+    delete tab;
 }
 
 Tab* MainScreen::createTab(const FolderEntry& entry) {
@@ -440,7 +463,7 @@ void MainScreen::onEngineEvent(const EngineEvent& event) {
 
 // ---- opening articles and sharing ----
 
-void MainScreen::openArticle(double /*articleId*/, double folderId) {
+void MainScreen::openArticle(double articleId, double folderId) {
     if (Application* app = getApp()) {
         app->setBackKeyMode(0);
     }
@@ -448,12 +471,19 @@ void MainScreen::openArticle(double /*articleId*/, double folderId) {
         // The photo gallery is not part of this build yet: a photo folder opens nothing.
         return;
     }
-    if (BookmarkTable* directory = m_engine.directory()) {
+    BookmarkTable* directory = m_engine.isOpen() ? m_engine.directory() : nullptr;
+    if (directory != nullptr) {
         m_engine.usage().add(directory->folderName(folderId), 0, 1, 0);
     }
+    m_articleScreen->showArticle(articleId, folderId);
+    m_root.pushScreen(m_articlePanel.get());
+    m_articleScreen->activate();
 }
 
-void MainScreen::closeArticle() { m_root.popScreen(); }
+void MainScreen::closeArticle() {
+    m_articleScreen->deactivate();
+    m_root.popScreen();
+}
 
 void MainScreen::closePhotos() { m_root.popScreen(); }
 

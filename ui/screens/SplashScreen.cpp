@@ -33,6 +33,8 @@ void SplashScreen::onHidden() {
 
 void SplashScreen::render(Graphics& g) {
     m_page->setBounds(Rect(0, 0, g.width(), g.height()));
+    // Sized from the picture each time, so it is right once the picture has loaded.
+    m_picture->fitImage();
     m_picture->layout(g);
     m_picture->centerIn(m_page->getLocalBounds());
     m_page->paintClipped(g);
