@@ -11,10 +11,13 @@
 #include "data/store/Database.h"
 #include "data/store/EnclosureRecord.h"
 #include "data/store/EnclosureTable.h"
+#include "data/store/FeedNode.h"
+#include "data/store/PseudoFeedId.h"
 #include "data/store/SettingsTable.h"
 #include "data/store/Transaction.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ScopedLock.h"
 #include "platform/core/StringBuffer.h"
 #include <memory>
 #include <sqlite3.h>
@@ -23,6 +26,9 @@
 namespace {
 
 constexpr int NewerThanVersion = 260;
+constexpr int SettingFeedIcons = 32;
+constexpr int FeedIconsPerTask = 50;
+constexpr int NoMatchingFeeds = 2263;
 
 // Names shared by every reply instead of being decoded again for each element. Never destroyed:
 // worker threads may still hold copies while the process ends.
@@ -437,18 +443,200 @@ void FeedReplyParser::onArticles(double feedId, const String& text) {
 }
 
 int FeedReplyParser::onBookmarks() {
-    skipElement(*this);
+    Database* database = m_engine != nullptr ? m_engine->database() : nullptr;
+    BookmarkTable* directory = m_engine != nullptr ? m_engine->directory(BookmarkTable::UserDirectory) : nullptr;
+    if (database == nullptr || directory == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    Transaction transaction(*database);
+    BookmarkNodeList list(4);
+    // The reader's own unsaved feed is no node of the server's: it stays in the new directory.
+    if (BookmarkNodePtr local = directory->findFeed(PseudoFeedId::LocalUnsaved)) {
+        list.add(local);
+    }
+    int order = 0;
+    onBookmarkFolder(*directory, list, nullptr, 1, order);
+    if (stopping()) {
+        return 0;
+    }
+    const int rc = directory->replaceAll(list);
+    if (rc > 0) {
+        m_engine->reportError(rc, 7);
+        return 0;
+    }
+    if (settings().getBool(SettingFeedIcons)) {
+        postFeedIcons(*directory);
+    }
+    if (const int committed = transaction.commit(u"BookmarkTable.replaceAll()"); committed != 0) {
+        m_engine->reportError(committed, 7);
+        return 0;
+    }
+    m_engine->notify(3, 23, directory->nodeCount(), String(), String());
     return 1;
 }
 
+void FeedReplyParser::postFeedIcons(BookmarkTable& directory) {
+    StringBuffer text;
+    int n = 0;
+    const int count = directory.nodeCount();
+    for (int i = 0; i < count; ++i) {
+        BookmarkNodePtr node = directory.nodeAt(i);
+        if (node == nullptr || !node->isFeed() || node->isLocal()) {
+            continue;
+        }
+        auto& feed = static_cast<FeedNode&>(*node);
+        {
+            ScopedLock hold(directory.lock());
+            feed.setFaviconPosition(n);
+        }
+        if (text.length() > 0) {
+            text.append(u"&url=");
+        }
+        text.appendUrlEncoded(feed.web());
+        if (n % FeedIconsPerTask == FeedIconsPerTask - 1) {
+            m_engine->post(52, n / FeedIconsPerTask, 1, text.toString());
+            text.clear();
+        }
+        ++n;
+    }
+    if (text.length() > 0) {
+        m_engine->post(52, n / FeedIconsPerTask, 1, text.toString());
+    }
+}
+
 int FeedReplyParser::onBrowseTree() {
-    skipElement(*this);
+    BookmarkTable* browse = m_engine != nullptr ? m_engine->directory(BookmarkTable::BrowseDirectory) : nullptr;
+    if (browse == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    browse->clear();
+    BookmarkNodeList list(4);
+    int order = 0;
+    onBookmarkFolder(*browse, list, nullptr, 1, order);
+    if (stopping()) {
+        return 0;
+    }
+    const int rc = browse->replaceAll(list);
+    if (rc > 0) {
+        m_engine->reportError(rc, 7);
+        return 0;
+    }
     return 1;
 }
 
 int FeedReplyParser::onSearchResults() {
-    skipElement(*this);
+    BookmarkTable* results = m_engine != nullptr ? m_engine->directory(BookmarkTable::SearchResults) : nullptr;
+    if (results == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    results->clear();
+    BookmarkNodeList list(4);
+    int order = 0;
+    onBookmarkFolder(*results, list, nullptr, 1, order);
+    if (stopping()) {
+        return 0;
+    }
+    if (results->nodeCount() == 0) {
+        results->addOrUpdate(1, 0, 0, String(NoMatchingFeeds, false), 0, 0);
+    }
     return 1;
+}
+
+void FeedReplyParser::onBookmarkFolder(BookmarkTable& directory, BookmarkNodeList& list,
+                                       const BookmarkNodePtr& parent, int level, int& order) {
+    const int outer = depth() - 1;
+    const double parentId = parent != nullptr ? parent->id() : 0;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        if (name.equals(u"bookmark")) {
+            ++order;
+            const double id = getAttributeValue(String(u"id")).toId();
+            BookmarkNodePtr folder = directory.addOrUpdate(0, id, parentId, String(), level, order);
+            list.add(folder);
+            {
+                ScopedLock hold(directory.lock());
+                for (int i = 0; i < attributeCount(); ++i) {
+                    const String attribute = getAttributeName(i);
+                    const String value = getAttributeValue(i);
+                    if (attribute.equals(u"i")) {
+                        folder->setColumn16Text(value);
+                    } else if (attribute.equals(u"t")) {
+                        folder->setTypeText(value);
+                    } else if (attribute.equals(u"ad")) {
+                        folder->setAttributes(value.toInt(), folder->pm(), folder->db());
+                    } else if (attribute.equals(u"pm")) {
+                        folder->setAttributes(folder->ad(), value.toInt(), folder->db());
+                    } else if (attribute.equals(u"db")) {
+                        folder->setAttributes(folder->ad(), folder->pm(), value.toInt());
+                    }
+                }
+            }
+            onBookmarkFolder(directory, list, folder, level + 1, order);
+        } else if (name.equals(u"feed")) {
+            onFeedEntry(parentId, directory, level, list, order);
+        } else {
+            // A folder's name, or an element this reader does not know, read whole to its end.
+            const String text = readOwnText(*this);
+            if (parent != nullptr) {
+                ScopedLock hold(directory.lock());
+                parent->parseName(text);
+            }
+        }
+    }
+}
+
+void FeedReplyParser::onFeedEntry(double parentId, BookmarkTable& directory, int level, BookmarkNodeList& list,
+                                  int& order) {
+    const double id = getAttributeValue(String(u"id")).toId();
+    const bool mark = getAttributeValue(String(u"p")).equals(u"1");
+    const int outer = depth() - 1;
+    BookmarkNodePtr node;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        String text = readOwnText(*this);
+        if (name.equals(u"title")) {
+            // A numbering such as "01. " in front of the name is not part of it.
+            if (text.length() > 3 && text.charAt(0) >= u'0' && text.charAt(0) <= u'9' && text.charAt(2) == u'.') {
+                text = text.substringFrom(4);
+            }
+            ++order;
+            node = directory.addOrUpdate(1, id, parentId, text, level, order);
+            list.add(node);
+            ScopedLock hold(directory.lock());
+            node->setMarkUpwards(mark);
+        } else if (node != nullptr && node->isFeed() && (name.equals(u"link") || name.equals(u"web"))) {
+            auto& feed = static_cast<FeedNode&>(*node);
+            ScopedLock hold(directory.lock());
+            if (name.equals(u"link")) {
+                feed.setLink(text);
+            } else {
+                feed.setWeb(text);
+            }
+        }
+    }
 }
 
 void FeedReplyParser::onAds() { skipElement(*this); }
