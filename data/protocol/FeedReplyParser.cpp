@@ -5,10 +5,14 @@
 
 #include "data/protocol/ProtocolEngine.h"
 #include "data/protocol/ServerRequest.h"
+#include "data/store/AdEventTable.h"
+#include "data/store/AdRecord.h"
+#include "data/store/AdTable.h"
 #include "data/store/ArticleRecord.h"
 #include "data/store/ArticleTable.h"
 #include "data/store/ColumnValue.h"
 #include "data/store/Database.h"
+#include "data/store/DatabaseTable.h"
 #include "data/store/EnclosureRecord.h"
 #include "data/store/EnclosureTable.h"
 #include "data/store/FeedNode.h"
@@ -19,9 +23,11 @@
 #include "platform/core/Exception.h"
 #include "platform/core/ScopedLock.h"
 #include "platform/core/StringBuffer.h"
+#include "platform/core/UiThreadChannel.h"
+#include "platform/services/SettingsStore.h"
+
 #include <memory>
 #include <sqlite3.h>
-#include "platform/services/SettingsStore.h"
 
 namespace {
 
@@ -639,6 +645,123 @@ void FeedReplyParser::onFeedEntry(double parentId, BookmarkTable& directory, int
     }
 }
 
-void FeedReplyParser::onAds() { skipElement(*this); }
+void FeedReplyParser::onAds() {
+    Database* database = m_engine != nullptr ? m_engine->database() : nullptr;
+    AdTable* ads = m_engine != nullptr ? m_engine->ads() : nullptr;
+    if (database == nullptr || ads == nullptr) {
+        skipElement(*this);
+        return;
+    }
+    const int32_t provider = getAttributeValue(String(u"p")).toInt();
+    const int outer = depth() - 1;
+    // The stale marks are part of the transaction: an ads element that is cut or stopped leaves
+    // the provider's ads as they were instead of sweeping away those not yet read.
+    Transaction transaction(*database);
+    const uint8_t stale = 1;
+    ads->setColumnById(provider, AdRecord::Stale, &stale, true);
+    int added = 0;
+    struct Image {
+        double adId;
+        String address;
+    };
+    std::vector<Image> images;
+    for (;;) {
+        if (stopping()) {
+            return;
+        }
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            break;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        if (!getName().equals(u"ad")) {
+            skipElement(*this);
+            continue;
+        }
+        AdRecord ad;
+        ad.setProvider(provider);
+        ad.setId(getAttributeValue(String(u"id")).toId());
+        ad.setEnd(AdRecord::endSeconds(getAttributeValue(String(u"end")).toId()));
+        ad.setN(getAttributeValue(String(u"n")).toInt());
+        ad.setMma(getAttributeValue(String(u"mma")));
+        ad.setLetters(AdRecord::letterBits(getAttributeValue(String(u"l"))));
+        if (!onAd(ad)) {
+            return;
+        }
+        const uint8_t fresh = 0;
+        ads->setColumnById(ad.id(), AdRecord::Stale, &fresh, false);
+        // An ad already stored keeps its row (the insert is refused) and its fetched image.
+        if (DatabaseTable(*database).addRecord(*ads, ad, false) == 0) {
+            ++added;
+            if (!ad.image().isEmpty()) {
+                images.push_back({ad.id(), ad.image()});
+            }
+        }
+    }
+    if (transaction.commit(u"FeedReplyParser.onAds()") != 0) {
+        return;
+    }
+    ads->deleteByProvider(provider);
+    // Asked for once the new ads are stored.
+    for (const Image& image : images) {
+        m_engine->post(49, image.adId, adImageSize.load(), String(u"ad") + image.address);
+    }
+    if (added > 0) {
+        m_engine->notify(3, 47, 0, String(), String());
+    }
+}
 
-void FeedReplyParser::clearAdEvents() {}
+bool FeedReplyParser::onAd(AdRecord& ad) {
+    const int outer = depth() - 1;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return true;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        const String value = attributeCount() > 0 ? getAttributeValue(0) : String();
+        if (name.equals(u"description")) {
+            ad.setCompressed(!value.isEmpty());
+            m_content.reset();
+            readOwnContent(*this, m_content);
+            ad.setBody(reinterpret_cast<const char*>(m_content.data()), m_content.length());
+            continue;
+        }
+        const String text = readOwnText(*this);
+        if (name.equals(u"img")) {
+            ad.setImage(value);
+        } else if (name.equals(u"text")) {
+            ad.setText(text);
+        } else if (name.equals(u"link")) {
+            const char16_t kind = value.isEmpty() ? u'\0' : value.charAt(0);
+            if (kind == u'w') {
+                ad.setWebLink(text);
+            } else if (kind == u'p') {
+                ad.setPhoneLink(text);
+            } else if (kind == u'e') {
+                ad.setEmailLink(true);
+            }
+        } else if (name.equals(u"k")) {
+            ad.setText12(text);
+        }
+    }
+    return false;
+}
+
+void FeedReplyParser::clearAdEvents() {
+    // The events sent with the request have been delivered.
+    if (AdEventTable* events = m_engine != nullptr ? m_engine->adEvents() : nullptr) {
+        events->empty();
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/core/String.h"
 #include "platform/core/XmlParser.h"
 
+class AdRecord;
 class ArticleRecord;
 class InputStream;
 class ProtocolEngine;
@@ -58,6 +59,8 @@ private:
     // Asks for the icons of the directory's feeds, fifty addresses a task.
     void postFeedIcons(BookmarkTable& directory);
     void onAds();
+    // The children of one "ad" into the record; false when the engine stopped meanwhile.
+    bool onAd(AdRecord& ad);
     void clearAdEvents();
 
     ProtocolEngine* m_engine;
