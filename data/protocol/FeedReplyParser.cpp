@@ -81,7 +81,6 @@ FeedReplyParser::FeedReplyParser(ServerRequest* request, InputStream* stream, in
     : XmlParser(stream, 8192),
       m_engine(request->protocolEngine()),
       m_request(request),
-      m_stream(stream),
       m_content(contentBufferSize < 512 ? 512 : contentBufferSize) {}
 
 FeedReplyParser::~FeedReplyParser() = default;

@@ -65,6 +65,5 @@ private:
 
     ProtocolEngine* m_engine;
     ServerRequest* m_request;
-    InputStream* m_stream;
     ByteBuffer m_content;
 };
