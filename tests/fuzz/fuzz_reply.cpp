@@ -68,6 +68,10 @@ public:
     }
     void setFeedError(double, const String&) override {}
     void reloadFolder(double) override {}
+    void reloadForArticle(double) override {}
+    BookmarkTable* directory(int) override { return nullptr; }
+    AdTable* ads() override { return nullptr; }
+    AdEventTable* adEvents() override { return nullptr; }
 
 private:
     Database m_database;
