@@ -60,6 +60,32 @@ const SharedName* sharedNames(int& count) {
     return table;
 }
 
+// Puts a directory's list back as its table holds it unless dismissed, so a reply that could not
+// be stored whole (cut, stopped or refused by the table) leaves no half-read folders in memory.
+// Made before the reply's transaction, so it runs after the rollback.
+class DirectoryRestore {
+public:
+    explicit DirectoryRestore(BookmarkTable& directory) : m_directory(directory) {}
+    ~DirectoryRestore() {
+        if (m_dismissed) {
+            return;
+        }
+        try {
+            m_directory.clear();
+            m_directory.loadAll();
+        } catch (...) {
+            // Also runs while a parse error unwinds; the error is what the caller reports.
+        }
+    }
+    DirectoryRestore(const DirectoryRestore&) = delete;
+    DirectoryRestore& operator=(const DirectoryRestore&) = delete;
+    void dismiss() { m_dismissed = true; }
+
+private:
+    BookmarkTable& m_directory;
+    bool m_dismissed = false;
+};
+
 void replaceAllOf(String& text, const char16_t* from, const char16_t* to) {
     if (text.indexOf(from, 0, false) < 0) {
         return;
@@ -454,6 +480,7 @@ int FeedReplyParser::onBookmarks() {
         skipElement(*this);
         return 1;
     }
+    DirectoryRestore restore(*directory);
     Transaction transaction(*database);
     BookmarkNodeList list(4);
     // The reader's own unsaved feed is no node of the server's: it stays in the new directory.
@@ -477,6 +504,7 @@ int FeedReplyParser::onBookmarks() {
         m_engine->reportError(committed, 7);
         return 0;
     }
+    restore.dismiss();
     m_engine->notify(3, 23, directory->nodeCount(), String(), String());
     return 1;
 }
@@ -516,6 +544,7 @@ int FeedReplyParser::onBrowseTree() {
         skipElement(*this);
         return 1;
     }
+    DirectoryRestore restore(*browse);
     browse->clear();
     BookmarkNodeList list(4);
     int order = 0;
@@ -528,6 +557,7 @@ int FeedReplyParser::onBrowseTree() {
         m_engine->reportError(rc, 7);
         return 0;
     }
+    restore.dismiss();
     return 1;
 }
 

@@ -190,7 +190,31 @@ TEST(DirectoryReplyTest, FailedReplacementIsReportedAndKeepsTheStoredDirectory) 
         ASSERT_TRUE(stored.loadAll());
         EXPECT_NE(stored.findFolder(3), nullptr);
         EXPECT_EQ(stored.findFolder(7), nullptr);
+        EXPECT_NE(directory.findFolder(3), nullptr);
+        EXPECT_EQ(directory.findFolder(7), nullptr);
     }
+}
+
+TEST(DirectoryReplyTest, CutDirectoryLeavesTheStoredAndListedDirectoryAsItWas) {
+    const std::string cut = "<tolvfeed><bookmarks><bookmark id=\"7\"><name>Tech</name><feed id=\"71\"><title>G";
+    testsupport::saveFuzzSeed("reply", cut);
+    ScriptedServer server({okReply(cut)});
+    FakeEngine engine;
+    BookmarkTable& directory = *engine.directory(BookmarkTable::UserDirectory);
+    BookmarkNodeList old(4);
+    old.add(directory.addOrUpdate(0, 3, 0, String(u"Old"), 1, 1));
+    old.add(directory.addOrUpdate(1, 31, 3, String(u"Feed"), 2, 2));
+    ASSERT_EQ(directory.replaceAll(old), 0);
+    ClientRequest request(&engine, 59);
+    EXPECT_EQ(request.send(), 0);
+    EXPECT_NE(directory.findFeed(31), nullptr);
+    EXPECT_EQ(directory.findFolder(7), nullptr);
+    EXPECT_EQ(toUtf8(directory.findFolder(3)->rawName()), "Old");
+    BookmarkTable stored(BookmarkTable::UserDirectory, engine.db(), nullptr);
+    ASSERT_TRUE(stored.loadAll());
+    EXPECT_NE(stored.findFeed(31), nullptr);
+    EXPECT_EQ(stored.findFolder(7), nullptr);
+    EXPECT_TRUE(engine.notices.empty());
 }
 
 TEST(DirectoryReplyTest, EmptySearchGivesOnePlaceholderAndWritesNoTable) {
