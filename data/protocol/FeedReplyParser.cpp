@@ -5,10 +5,19 @@
 
 #include "data/protocol/ProtocolEngine.h"
 #include "data/protocol/ServerRequest.h"
+#include "data/store/ArticleRecord.h"
+#include "data/store/ArticleTable.h"
+#include "data/store/ColumnValue.h"
 #include "data/store/Database.h"
+#include "data/store/EnclosureRecord.h"
+#include "data/store/EnclosureTable.h"
 #include "data/store/SettingsTable.h"
 #include "data/store/Transaction.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/StringBuffer.h"
+#include <memory>
+#include <sqlite3.h>
 #include "platform/services/SettingsStore.h"
 
 namespace {
@@ -232,10 +241,199 @@ void FeedReplyParser::saveHeader(const HeaderValues& header) {
     }
 }
 
-// Table handlers: filled in with the store's tables.
 int FeedReplyParser::onFeed() {
-    skipElement(*this);
+    const double feedId = getAttributeValue(String(u"id")).toId();
+    const String token = getAttributeValue(String(u"token"));
+    Database* database = m_engine != nullptr ? m_engine->database() : nullptr;
+    if (database == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    const int outer = depth() - 1;
+    Transaction transaction(*database);
+    const ProtocolEngine::FeedNodeInfo node = m_engine->feedNode(feedId);
+    if (node.exists && (node.options & 0x40) != 0) {
+        m_engine->applyDeletionNow(10, feedId);
+    } else if (node.exists && (node.options & 0x80) != 0) {
+        m_engine->applyDeletionNow(12, feedId);
+    }
+    bool ended = false;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            ended = true;
+            break;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        if (name.equals(u"item")) {
+            ArticleRecord record;
+            record.setFeedId(feedId);
+            record.setFolderId(node.exists ? node.parentId : 0);
+            record.setSeen(0);
+            record.setFullStory(0);
+            onItem(record);
+            if (m_engine->storeArticle(feedId, record) == 0) {
+                return 0;
+            }
+            continue;
+        }
+        const String text = readOwnText(*this);
+        if (name.equals(u"articles")) {
+            onArticles(feedId, text);
+        } else if (name.equals(u"error")) {
+            m_engine->setFeedError(feedId, text);
+        }
+    }
+    // Only a channel read to its end moves the feed's token on: a cut channel is asked for again.
+    if (!ended) {
+        return 1;
+    }
+    m_engine->setFeedToken(feedId, token);
+    transaction.commit(u"FeedReplyParser.onFeed()");
+    if (node.exists) {
+        if ((node.options & 0x10) != 0) {
+            m_engine->post(43, feedId, 1, String());
+        }
+        m_engine->reloadFolder(node.parentId);
+        m_engine->notify(3, 61, node.parentId, String(), String());
+    }
     return 1;
+}
+
+void FeedReplyParser::onItem(ArticleRecord& record) {
+    for (int i = attributeCount() - 1; i >= 0; --i) {
+        if (getAttributeName(i).equals(u"id")) {
+            record.setId(getAttributeValue(i).toId());
+        }
+    }
+    const int outer = depth() - 1;
+    for (;;) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        if (name.equals(u"title")) {
+            record.setSlot(getAttributeValue(String(u"h")).toInt());
+            record.setTitle(readOwnText(*this));
+        } else if (name.equals(u"link")) {
+            record.setLink(readOwnText(*this));
+        } else if (name.equals(u"description")) {
+            record.setCompressed(getAttributeValue(String(u"c")).toInt() > 0);
+            m_content.reset();
+            readOwnContent(*this, m_content);
+            record.setBody(reinterpret_cast<const char*>(m_content.data()), m_content.length());
+        } else if (name.equals(u"date")) {
+            m_content.reset();
+            readOwnContent(*this, m_content);
+            record.setDate(static_cast<int32_t>(
+                parseIsoDate(reinterpret_cast<const char*>(m_content.data()), m_content.length())));
+        } else if (name.equals(u"author")) {
+            record.setAuthor(readOwnText(*this));
+        } else if (name.equals(u"enclosure")) {
+            onEnclosure(record);
+        } else {
+            skipElement(*this);
+        }
+    }
+}
+
+void FeedReplyParser::onEnclosure(ArticleRecord& record) {
+    String url;
+    int32_t kind = 0;
+    for (int i = attributeCount() - 1; i >= 0; --i) {
+        const String name = getAttributeName(i);
+        if (name.equals(u"u")) {
+            StringBuffer decoded(getAttributeValue(i));
+            decoded.decodeEntities();
+            url = decoded.toString();
+        } else if (name.equals(u"t")) {
+            const String type = getAttributeValue(i);
+            kind = type.equals(u"image/jpeg") ? 1 : type.equals(u"video/mp4") ? 2 : type.equals(u"logo") ? 3
+                 : type.equals(u"thumb")      ? 4
+                                              : 0;
+        }
+    }
+    const String text = readOwnText(*this);
+    if (kind == 3) {
+        record.setLogo(url.equals(u"none") ? String(u"none:") + text : url);
+        return;
+    }
+    String caption;
+    if (url.isEmpty()) {
+        url = text;
+        std::unique_ptr<StringBuffer> body = record.bodyText();
+        if (body != nullptr) {
+            caption = body->toString();
+        }
+    }
+    if (kind == 4) {
+        record.setThumbnail(url);
+        return;
+    }
+    if ((kind == 1 || kind == 2) && !url.isEmpty()) {
+        if (EnclosureTable* table = m_engine->enclosures()) {
+            table->add(EnclosureRecord(url, record.id(), kind, caption));
+        }
+        if (kind == 1 && record.thumbnail().isEmpty()) {
+            record.setThumbnail(url);
+        }
+    }
+}
+
+void FeedReplyParser::onArticles(double feedId, const String& text) {
+    const IdVector order = text.splitDoubles(u',');
+    Database* database = m_engine->database();
+    ArticleTable* articles = m_engine->articles();
+    if (database == nullptr || articles == nullptr) {
+        return;
+    }
+    struct Stored {
+        double id;
+        bool saved;
+    };
+    std::vector<Stored> stored;
+    {
+        sqlite3_stmt* statement = nullptr;
+        const char16_t* sql = u"select col1, col7 from articles where col2 = ?";
+        if (database->prepareStatement(sql, -1, &statement, u"FeedReplyParser.onArticles()") != SQLITE_OK) {
+            return;
+        }
+        sqlite3_bind_double(statement, 1, feedId);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            stored.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0});
+        }
+        sqlite3_finalize(statement);
+    }
+    for (const Stored& article : stored) {
+        int position = -1;
+        for (int p = 0; p < order.count(); ++p) {
+            if (order.get(p) == article.id) {
+                position = p;
+                break;
+            }
+        }
+        if (position >= 0) {
+            ColumnValue value;
+            value.int32 = position;
+            articles->setColumnById(article.id, ArticleRecord::Position, &value);
+        } else if (!article.saved) {
+            // Saved articles stay: the server's list holds only what the feed still carries.
+            m_engine->post(8, article.id, 0, String());
+        }
+    }
 }
 
 int FeedReplyParser::onBookmarks() {

@@ -9,6 +9,7 @@
 #include "platform/core/String.h"
 #include "platform/core/XmlParser.h"
 
+class ArticleRecord;
 class InputStream;
 class ProtocolEngine;
 class ServerRequest;
@@ -42,6 +43,9 @@ private:
     void onHeader(HeaderValues& header);
     void saveHeader(const HeaderValues& header);
     int onFeed();
+    void onItem(ArticleRecord& record);
+    void onEnclosure(ArticleRecord& record);
+    void onArticles(double feedId, const String& text);
     int onBookmarks();
     int onBrowseTree();
     int onSearchResults();
