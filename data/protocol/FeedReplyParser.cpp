@@ -515,18 +515,20 @@ void FeedReplyParser::postFeedIcons(BookmarkTable& directory) {
     const int count = directory.nodeCount();
     for (int i = 0; i < count; ++i) {
         BookmarkNodePtr node = directory.nodeAt(i);
-        if (node == nullptr || !node->isFeed() || node->isLocal()) {
+        auto* feed = node != nullptr && node->isFeed() ? dynamic_cast<FeedNode*>(node.get()) : nullptr;
+        if (feed == nullptr || feed->isLocal()) {
             continue;
         }
-        auto& feed = static_cast<FeedNode&>(*node);
+        String web;
         {
             ScopedLock hold(directory.lock());
-            feed.setFaviconPosition(n);
+            feed->setFaviconPosition(n);
+            web = feed->web();
         }
         if (text.length() > 0) {
             text.append(u"&url=");
         }
-        text.appendUrlEncoded(feed.web());
+        text.appendUrlEncoded(web);
         if (n % FeedIconsPerTask == FeedIconsPerTask - 1) {
             m_engine->post(52, n / FeedIconsPerTask, 1, text.toString());
             text.clear();
@@ -662,13 +664,13 @@ void FeedReplyParser::onFeedEntry(double parentId, BookmarkTable& directory, int
             list.add(node);
             ScopedLock hold(directory.lock());
             node->setMarkUpwards(mark);
-        } else if (node != nullptr && node->isFeed() && (name.equals(u"link") || name.equals(u"web"))) {
-            auto& feed = static_cast<FeedNode&>(*node);
+        } else if (auto* feed = node != nullptr ? dynamic_cast<FeedNode*>(node.get()) : nullptr;
+                   feed != nullptr && (name.equals(u"link") || name.equals(u"web"))) {
             ScopedLock hold(directory.lock());
             if (name.equals(u"link")) {
-                feed.setLink(text);
+                feed->setLink(text);
             } else {
-                feed.setWeb(text);
+                feed->setWeb(text);
             }
         }
     }
