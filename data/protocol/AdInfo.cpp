@@ -1,7 +1,7 @@
 #include "data/protocol/AdInfo.h"
 
-AdInfo::AdInfo(const ReplyValues& values)
-    : number(values.containsKey(0) ? values.get(0).toInt() : -1),
+AdInfo::AdInfo(const ParamList& values)
+    : number(values.get(0, String(u"-1")).toInt()),
       link(values.get(7)),
       image(values.get(1)),
       text(values.get(2)),

@@ -5,7 +5,7 @@
 #include "data/protocol/ProtocolEngine.h"
 
 struct AdInfo {
-    explicit AdInfo(const ReplyValues& values);
+    explicit AdInfo(const ParamList& values);
 
     String firstText;
     String secondText;

@@ -9,10 +9,10 @@ public:
     explicit AdsReplyParser(InputStream* stream) : XmlParser(stream, 8192) {}
 
     void readReply();
-    const ReplyValues& values() const { return m_values; }
+    const ParamList& values() const { return m_values; }
 
 private:
     void onAd();
 
-    ReplyValues m_values;
+    ParamList m_values;
 };

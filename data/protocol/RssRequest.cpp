@@ -5,15 +5,15 @@
 
 RssRequest::RssRequest(ProtocolEngine* engine, int kind) : ServerRequest(engine, kind) {
     SettingsStore& store = settings();
-    UsageFigures usage;
+    UsageReport usage;
     if (engine != nullptr) {
         usage = engine->collectUsage();
     }
-    if (usage.total0 != 0 || usage.total1 != 0) {
+    if (usage.total1 != 0 || usage.total2 != 0) {
         query().append(u"&t0=");
-        query().append(usage.total0);
-        query().append(u"&t1=");
         query().append(usage.total1);
+        query().append(u"&t1=");
+        query().append(usage.total2);
     }
     form().addNumber(u"favfeed", 1);
     form().addNumber(u"c", 1);
@@ -34,11 +34,11 @@ RssRequest::RssRequest(ProtocolEngine* engine, int kind) : ServerRequest(engine,
     if (String locale = store.getString(57); !locale.isEmpty()) {
         form().add(u"l", locale, true);
     }
-    if (usage.total0 != 0 || usage.total1 != 0 || usage.total2 != 0) {
+    if (usage.total1 != 0 || usage.total2 != 0 || usage.total3 != 0) {
         form().add(u"tbn", usage.names, true);
-        form().add(u"tb0", usage.counts0, true);
-        form().add(u"tb1", usage.counts1, true);
-        form().add(u"tb2", usage.counts2, true);
+        form().add(u"tb0", usage.counts1, true);
+        form().add(u"tb1", usage.counts2, true);
+        form().add(u"tb2", usage.counts3, true);
     }
 }
 

@@ -110,10 +110,10 @@ TEST(RequestTextTest, ARepeatedPagingTokenStopsWithAFailure) {
     ASSERT_EQ(engine.errors.size(), 1u);
 }
 
-TEST(RequestTextTest, UsageFiguresAndFeedSettingsGoWithAFeedRequest) {
+TEST(RequestTextTest, UsageReportAndFeedSettingsGoWithAFeedRequest) {
     ScriptedServer server({okReply(EmptyReply)});
     FakeEngine engine;
-    engine.usage = UsageFigures{2, 4, 0, String(u"B,S&"), String(u"0,2"), String(u"3,1"), String(u"0,0")};
+    engine.usage = UsageReport{2, 4, 0, String(u"B,S&"), String(u"0,2"), String(u"3,1"), String(u"0,0")};
     settings().setInt(29, 7, u"280", 1);
     settings().setString(6, String(u"north east"), u"userRegion", 1);
     settings().setString(57, String(u"en"), u"locale", 0);

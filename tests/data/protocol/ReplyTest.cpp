@@ -1,0 +1,210 @@
+// Replies read through the requests: the reply header, paging and account elements, server
+// errors, cut and gzip bodies, images, full stories and the ad server's reply. The documents are
+// written by hand from the reply elements the reader understands.
+#include "tests/data/protocol/ProtocolFixture.h"
+
+#include "data/protocol/AdsRequest.h"
+#include "data/protocol/BrowserRequest.h"
+#include "data/protocol/ClientRequest.h"
+#include "data/protocol/ContentRequest.h"
+#include "data/protocol/FeedReplyParser.h"
+#include "data/protocol/ImageRequest.h"
+#include "platform/core/ByteArrayInputStream.h"
+#include "tests/support/FuzzSeeds.h"
+
+using namespace protocoltest;
+
+namespace {
+
+// A gzip member whose one deflate block is stored (not compressed).
+std::string storedGzip(const std::string& data) {
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    const uint16_t length = static_cast<uint16_t>(data.size());
+    out += '\x01';
+    out += static_cast<char>(length & 0xFF);
+    out += static_cast<char>(length >> 8);
+    out += static_cast<char>(~length & 0xFF);
+    out += static_cast<char>((~length >> 8) & 0xFF);
+    out += data;
+    out += std::string(8, '\0');
+    return out;
+}
+
+}  // namespace
+
+TEST(ReplyTest, HeaderValuesAreStoredWhenThePageSucceeds) {
+    const std::string reply = "<tolvfeed token=\"1234567890123\" tz=\"-0530\" v=\"261\" dev=\"d1\">"
+                              "<username>ann</username><password>pw</password></tolvfeed>";
+    testsupport::saveFuzzSeed("reply", reply);
+    ScriptedServer server({okReply(reply)});
+    FakeEngine engine;
+    ClientRequest request(&engine, 59);
+    EXPECT_EQ(request.send(), 1);
+
+    SettingsTable stored(engine.db());
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.token(), 1234567890123);
+    EXPECT_EQ(stored.timeZone(), -330);
+    EXPECT_EQ(stored.latestVersion(), 261);
+    EXPECT_EQ(toUtf8(stored.deviceText()), "d1");
+    EXPECT_EQ(toUtf8(settings().getString(0)), "ann");
+    EXPECT_EQ(toUtf8(settings().getString(1)), "pw");
+    ASSERT_EQ(engine.notices.size(), 1u);
+    EXPECT_EQ(engine.notices[0].kind, 6);
+}
+
+TEST(ReplyTest, VersionOfTwoSixtySendsNoNewerVersionEventAndBrowseTokenGoesApart) {
+    ScriptedServer server({okReply("<tolvfeed token=\"77\" tz=\"0100\" v=\"260\"></tolvfeed>")});
+    FakeEngine engine;
+    BrowserRequest request(&engine, 40, String());
+    EXPECT_EQ(request.send(), 1);
+    SettingsTable stored(engine.db());
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.browseToken(), 77);
+    EXPECT_EQ(stored.token(), 0);
+    EXPECT_EQ(stored.timeZone(), 60);
+    EXPECT_TRUE(engine.notices.empty());
+}
+
+TEST(ReplyTest, ServerErrorFailsThePageAndKeepsTheHeaderAndLaterElementsUnread) {
+    const std::string reply = "<tolvfeed token=\"99\"><error>Account locked</error><username>x</username></tolvfeed>";
+    testsupport::saveFuzzSeed("reply", reply);
+    ScriptedServer server({okReply(reply)});
+    FakeEngine engine;
+    ClientRequest request(&engine, 59);
+    EXPECT_EQ(request.send(), 0);
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_EQ(engine.errors[0], "Account locked");
+    EXPECT_NE(toUtf8(settings().getString(0)), "x");
+    SettingsTable stored(engine.db());
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.token(), 0);
+}
+
+TEST(ReplyTest, SilencedRequestKeepsTheErrorFromTheListeners) {
+    ScriptedServer server({okReply("<tolvfeed><error>down</error></tolvfeed>")});
+    FakeEngine engine;
+    ClientRequest request(&engine, 59);
+    request.setSilenced(true);
+    EXPECT_EQ(request.send(), 0);
+    EXPECT_TRUE(engine.errors.empty());
+}
+
+TEST(ReplyTest, CutOrTruncatedDocumentsFailThePage) {
+    const std::string cut[] = {"<tolvfeed token=\"5\"><message>hel", "<tolvfeed token=\"5\"><defaults>a</defaults>"};
+    for (const std::string& body : cut) {
+        testsupport::saveFuzzSeed("reply", body);
+        ScriptedServer server({okReply(body)});
+        FakeEngine engine;
+        ClientRequest request(&engine, 59);
+        EXPECT_EQ(request.send(), 0);
+        ASSERT_EQ(engine.errors.size(), 1u);
+        EXPECT_EQ(engine.errors[0], "XmlParser error: Unexpected end of file");
+        SettingsTable stored(engine.db());
+        ASSERT_TRUE(stored.load());
+        EXPECT_EQ(stored.token(), 0);
+    }
+}
+
+TEST(ReplyTest, GzipBodyWithAStoredBlockIsRead) {
+    const std::string xml = "<tolvfeed><defaults>[a]1</defaults></tolvfeed>";
+    const std::string gz = storedGzip(xml);
+    testsupport::saveFuzzSeed("reply", gz);
+    ScriptedServer server({okReply(gz, "Content-Uncompressed: " + std::to_string(xml.size()) + "\r\n")});
+    FakeEngine engine;
+    ClientRequest request(&engine, 59);
+    EXPECT_EQ(request.send(), 1);
+    ASSERT_EQ(engine.notices.size(), 1u);
+    EXPECT_EQ(engine.notices[0].code, 59);
+    EXPECT_EQ(engine.notices[0].text1, "[a]1");
+}
+
+TEST(ReplyTest, ImageIsStoredAsThumbnailPartAndARefusalStoresAnEmptyEntry) {
+    ScriptedServer server({okReply("<tolvfeed><image>aGVsbG8=</image></tolvfeed>"),
+                           okReply("<tolvfeed><error>Not found (404)</error></tolvfeed>")});
+    FakeEngine engine;
+    ImageRequest found(&engine, 48, 64, 11);
+    found.setUrl(String(u"http://i.example/a.jpg"));
+    EXPECT_EQ(found.send(), 1);
+    EXPECT_EQ(maskField(server.body(0), "url"), "&fmt=gzip&pv=2&url=*&w=64&h=64&if=jpeg&maxsize=5");
+    bool exists = false;
+    std::unique_ptr<StringBuffer> text = engine.fileCache(u"thumb")->lookup(11, 64, &exists);
+    EXPECT_TRUE(exists);
+    text = engine.fileCache(u"thumb")->lookup(11, 64, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(toUtf8(text->toString()), "hello");
+
+    ImageRequest missing(&engine, 48, 64, 12);
+    EXPECT_EQ(missing.send(), 0);
+    EXPECT_TRUE(engine.errors.empty());
+    engine.fileCache(u"thumb")->lookup(12, 64, &exists);
+    EXPECT_TRUE(exists);
+    text = engine.fileCache(u"thumb")->lookup(12, 64, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->length(), 0);
+}
+
+TEST(ReplyTest, FullStoryIsStoredWholeAndAnEmptyBodyIsNot) {
+    const std::string story = std::string(3000, 'x') + "<p>end</p>";
+    ScriptedServer server({replyHead(200, "") + story, okReply("")});
+    FakeEngine engine;
+    for (double id : {21.0, 22.0}) {
+        ArticleRecord article;
+        article.setId(id);
+        ASSERT_EQ(engine.storeArticle(1, article), 1);
+    }
+    ContentRequest request(&engine, 45, 21);
+    EXPECT_EQ(request.send(), 1);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(21, stored));
+    EXPECT_EQ(stored.fullStory(), 1);
+    EXPECT_EQ(engine.reloadedArticles, std::vector<double>{21});
+    std::unique_ptr<StringBuffer> text = engine.fileCache(u"full")->lookup(21, 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(toUtf8(text->toString()), story);
+    ASSERT_EQ(engine.notices.size(), 1u);
+    EXPECT_EQ(engine.notices[0].code, 45);
+    EXPECT_EQ(engine.notices[0].id, 21);
+
+    ContentRequest empty(&engine, 45, 22);
+    EXPECT_EQ(empty.send(), 0);
+    bool exists = true;
+    engine.fileCache(u"full")->lookup(22, 0, &exists);
+    EXPECT_FALSE(exists);
+    ASSERT_TRUE(engine.articles()->findById(22, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
+}
+
+TEST(ReplyTest, AdServerReplyGivesOneListWithTheLaterAdsValues) {
+    const std::string reply =
+        "<tolvfeed><ads>"
+        "<ad end=\"100\"><img src=\"http://a/1.png\"><x/></img><text>One</text><report>r1</report>"
+        "<link t=\"w\">http://one/?a=1&amp;amp;b=2</link></ad>"
+        "<ad end=\"200\"><text>Two &lt;b&gt;</text><unknown><report>no</report></unknown><audit>au</audit></ad>"
+        "</ads></tolvfeed>";
+    testsupport::saveFuzzSeed("reply", reply);
+    ScriptedServer server({okReply(reply)});
+    FakeEngine engine;
+    AdsRequest request(&engine, 64, 5);
+    EXPECT_EQ(request.send(), 1);
+    EXPECT_EQ(server.target(0).rfind("/adserver/ads?", 0), 0u);
+    ASSERT_EQ(engine.results.size(), 1u);
+    EXPECT_EQ(engine.results[0].code, 64);
+    EXPECT_EQ(engine.results[0].id, 5);
+    const ParamList& values = engine.results[0].values;
+    EXPECT_EQ(toUtf8(values.get(0)), "200");
+    EXPECT_EQ(toUtf8(values.get(1)), "http://a/1.png");
+    EXPECT_EQ(toUtf8(values.get(2)), "Two <b>");
+    EXPECT_EQ(toUtf8(values.get(4)), "au");
+    EXPECT_EQ(toUtf8(values.get(5)), "r1");
+    EXPECT_EQ(toUtf8(values.get(6)), "w");
+    EXPECT_EQ(toUtf8(values.get(7)), "http://one/?a=1&b=2");
+}
+
+TEST(ReplyTest, MalformedAdReplyPostsNoResult) {
+    ScriptedServer server({okReply("<tolvfeed><ads><ad end=\"1\"><text>x</ad></ads></tolvfeed>")});
+    FakeEngine engine;
+    AdsRequest request(&engine, 64, 5);
+    EXPECT_EQ(request.send(), 0);
+    EXPECT_TRUE(engine.results.empty());
+}
