@@ -50,6 +50,9 @@ public:
     // A command of the dialog's soft keys; false when the dialog does not take it.
     virtual bool handleCommand(int32_t) { return false; }
     virtual void pointerDown(int32_t, int32_t) {}
+    virtual void pointerUp(int32_t, int32_t) {}
+    // True when the host should capture the pointer after a press for the release.
+    virtual bool wantsPointerUp() const { return false; }
 
     // Labels given by string id are borrowed; all but check boxes and the two caption kinds get
     // ":" after a non-empty label. Labels given as text are used as they are. Each returns the

@@ -35,13 +35,36 @@ bool FormControl::step(int32_t direction) {
 void FormControl::setText(const String& text) {
     m_text.set(text);
     m_caret = m_text.length();
+    dropSelection();
+    m_canUndo = false;
+}
+
+String& FormControl::clipboard() {
+    static String* text = new String();  // never destroyed: lives until exit
+    return *text;
+}
+
+void FormControl::keepForUndo() {
+    m_undoText.set(m_text);
+    m_undoCaret = m_caret;
+    m_canUndo = true;
+}
+
+void FormControl::deleteSelection() {
+    if (!hasSelection()) return;
+    m_text.deleteRange(m_selectionStart, m_selectionEnd - m_selectionStart);
+    m_caret = m_selectionStart;
+    dropSelection();
 }
 
 bool FormControl::insert(char16_t ch) {
     if (!isEditable()) return false;
-    if (m_maxLength > 0 && m_text.length() >= m_maxLength) return false;
     if (hasFlag(DigitsOnly) && (ch < u'0' || ch > u'9')) return false;
     if (ch < u' ' && !(ch == u'\n' && hasFlag(MultiLine))) return false;
+    const int32_t kept = m_text.length() - (m_selectionEnd - m_selectionStart);
+    if (m_maxLength > 0 && kept >= m_maxLength) return false;
+    keepForUndo();
+    deleteSelection();
     const char16_t chars[2] = {ch, 0};
     m_caret = std::clamp(m_caret, 0, m_text.length());
     m_text.insert(m_caret, chars);
@@ -51,15 +74,79 @@ bool FormControl::insert(char16_t ch) {
 
 bool FormControl::deleteBack() {
     if (!isEditable()) return false;
+    if (hasSelection()) return clear();
     m_caret = std::clamp(m_caret, 0, m_text.length());
     if (m_caret == 0) return false;
+    keepForUndo();
     m_text.deleteRange(m_caret - 1, 1);
     --m_caret;
     return true;
 }
 
 void FormControl::moveCaret(int32_t step) {
+    dropSelection();
     m_caret = std::clamp(m_caret + step, 0, m_text.length());
+}
+
+bool FormControl::undo() {
+    if (!isEditable() || !m_canUndo) return false;
+    // Undo again brings the change back, as a single-level undo does.
+    StringBuffer text(m_text);
+    const int32_t caret = m_caret;
+    m_text.set(m_undoText);
+    m_caret = std::clamp(m_undoCaret, 0, m_text.length());
+    m_undoText.set(text);
+    m_undoCaret = caret;
+    dropSelection();
+    return true;
+}
+
+bool FormControl::copy() {
+    // A password never leaves its field.
+    if (m_kind != Edit || !hasSelection() || hasFlag(Password)) return false;
+    clipboard() = m_text.toString().substring(m_selectionStart, m_selectionEnd);
+    return true;
+}
+
+bool FormControl::cut() {
+    if (!isEditable() || !copy()) return false;
+    return clear();
+}
+
+bool FormControl::clear() {
+    if (!isEditable() || !hasSelection()) return false;
+    keepForUndo();
+    deleteSelection();
+    return true;
+}
+
+bool FormControl::paste() {
+    if (!isEditable()) return false;
+    const String pasted = clipboard();
+    StringBuffer accepted;
+    int32_t room = m_text.length() - (m_selectionEnd - m_selectionStart);
+    for (int i = 0; i < pasted.length(); ++i) {
+        const char16_t ch = pasted.charAt(i);
+        if (m_maxLength > 0 && room >= m_maxLength) break;
+        if (hasFlag(DigitsOnly) && (ch < u'0' || ch > u'9')) continue;
+        if (ch < u' ' && !(ch == u'\n' && hasFlag(MultiLine))) continue;
+        accepted.append(ch);
+        ++room;
+    }
+    if (accepted.length() == 0 && !hasSelection()) return false;
+    keepForUndo();
+    deleteSelection();
+    m_caret = std::clamp(m_caret, 0, m_text.length());
+    m_text.insert(m_caret, accepted.text());
+    m_caret += accepted.length();
+    return true;
+}
+
+void FormControl::selectAll() {
+    if (m_kind != Edit) return;
+    m_selectionStart = 0;
+    m_selectionEnd = m_text.length();
+    m_caret = m_text.length();
 }
 
 bool FormControl::tap(int32_t x, int32_t) {
@@ -70,6 +157,7 @@ bool FormControl::tap(int32_t x, int32_t) {
     case Choice:
         return step(x < bounds().width / 2 ? -1 : 1);
     case Edit:
+        dropSelection();
         caretEnd();
         return false;
     }
@@ -232,6 +320,15 @@ void FormControl::paintEdit(Graphics& g) {
         int32_t to = i + 1 < starts.size() ? starts[i + 1] : text.length();
         if (to > from && text.charAt(to - 1) == u'\n') --to;
         const auto top = static_cast<int32_t>(1 + i * lineHeight);
+        if (hasSelection()) {
+            const int32_t a = std::clamp(m_selectionStart, from, to);
+            const int32_t b = std::clamp(m_selectionEnd, from, to);
+            if (b > a) {
+                const int32_t x0 = 1 + TextInset - shift + g.measureText(text.substring(from, a), m_font);
+                const int32_t x1 = 1 + TextInset - shift + g.measureText(text.substring(from, b), m_font);
+                g.fillRect(Rect(x0, top, x1 - x0, lineHeight), BrandColour::LightGrey, 255);
+            }
+        }
         g.drawSubstring(text, from, to - from, m_font, 1 + TextInset - shift, top);
         const bool caretHere =
             caret >= from && (caret < (i + 1 < starts.size() ? starts[i + 1] : text.length() + 1));

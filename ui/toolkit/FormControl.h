@@ -64,6 +64,21 @@ public:
     void caretHome() { m_caret = 0; }
     void caretEnd() { m_caret = m_text.length(); }
 
+    // The edit context menu's actions. Undo swaps the text with the one before the last change;
+    // cut, copy and clear act on the selection; paste replaces it with the clipboard's text as
+    // far as the field takes it. False when nothing changed.
+    bool undo();
+    bool cut();
+    bool copy();
+    bool paste();
+    bool clear();
+    void selectAll();
+    bool hasSelection() const { return m_selectionEnd > m_selectionStart; }
+    int32_t selectionStart() const { return m_selectionStart; }
+    int32_t selectionEnd() const { return m_selectionEnd; }
+    // The text cut or copied from any field, for the whole run. UI thread only.
+    static String& clipboard();
+
     // Check box: toggles; choice: steps back on the left half and on elsewhere; edit: the
     // caret goes to the end. Local coordinates; true when the value changed.
     bool tap(int32_t x, int32_t y);
@@ -82,6 +97,10 @@ private:
     void paintCheckBox(Graphics& g);
     void paintChoice(Graphics& g);
     void paintEdit(Graphics& g);
+    // Remembers the text for undo before a change.
+    void keepForUndo();
+    void deleteSelection();
+    void dropSelection() { m_selectionStart = m_selectionEnd = 0; }
 
     Kind m_kind;
     FontSpec m_font;
@@ -94,4 +113,9 @@ private:
     int32_t m_maxLength = 0;
     StringBuffer m_text;
     int32_t m_caret = 0;
+    int32_t m_selectionStart = 0;
+    int32_t m_selectionEnd = 0;
+    StringBuffer m_undoText;
+    int32_t m_undoCaret = 0;
+    bool m_canUndo = false;
 };

@@ -99,5 +99,17 @@ void FormHost::handleCommand(int32_t command) {
 }
 
 void FormHost::pointerDown(int32_t x, int32_t y) {
-    if (formIsUp()) withForm([&](Form& form) { form.pointerDown(x, y); });
+    if (!formIsUp()) {
+        DelegatingController::pointerDown(x, y);
+        return;
+    }
+    const bool wantsRelease = withForm([&](Form& form) {
+        form.pointerDown(x, y);
+        return form.wantsPointerUp();
+    });
+    if (wantsRelease) capturePointer(this, x, y);
+}
+
+void FormHost::pointerUp(int32_t x, int32_t y) {
+    if (formIsUp()) withForm([&](Form& form) { form.pointerUp(x, y); });
 }

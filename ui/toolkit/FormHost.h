@@ -41,7 +41,9 @@ public:
     bool preTranslateMessage(const AppMessageRecord& message) override;
     // The dialog's soft keys first; everything else goes to the owner.
     void handleCommand(int32_t command) override;
+    // A press goes to the dialog, which may want the release (a held edit field).
     void pointerDown(int32_t x, int32_t y) override;
+    void pointerUp(int32_t x, int32_t y) override;
 
 protected:
     // True while the open form's dialog is up.

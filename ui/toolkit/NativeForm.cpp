@@ -9,12 +9,19 @@
 #include "ui/toolkit/ContainerElement.h"
 #include "ui/toolkit/Controller.h"
 #include "ui/toolkit/FormControl.h"
+#include "ui/toolkit/ToolkitClock.h"
 #include "ui/toolkit/WrappedText.h"
 
 namespace {
 
 constexpr int32_t TitlePadding = 3;
 constexpr int32_t ScrollBarWidth = 3;
+constexpr int32_t MenuRowHeight = 20;
+constexpr int32_t MenuSeparatorHeight = 5;
+constexpr int32_t MenuEntries[] = {NativeForm::MenuUndo,  0, NativeForm::MenuCut,
+                                   NativeForm::MenuCopy,  NativeForm::MenuPaste,
+                                   NativeForm::MenuClear, 0, NativeForm::MenuSelectAll};
+constexpr int32_t MenuEntryCount = static_cast<int32_t>(sizeof(MenuEntries) / sizeof(MenuEntries[0]));
 
 // The value of a digits-only field; what does not fit in 32 bits stops at the largest value.
 int32_t parseNumber(const String& text) {
@@ -31,6 +38,10 @@ String decimal(int32_t value) {
     StringBuffer text;
     text.append(value);
     return text.toString();
+}
+
+bool contains(const Rect& r, int32_t x, int32_t y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
 bool isCaption(FormItemType type) {
@@ -121,6 +132,8 @@ void NativeForm::build() {
 }
 
 void NativeForm::destroyDialog() {
+    closeEditMenu();
+    m_holdItem = -1;
     for (int32_t i = 0; i < itemCount(); ++i) {
         item(i)->control = nullptr;
         item(i)->labelControl = nullptr;
@@ -208,6 +221,113 @@ void NativeForm::render(Graphics& g) {
         const int32_t top = m_titleHeight + m_scroll * m_page / m_scrollMax;
         g.fillRect(Rect(track.x, top, ScrollBarWidth, length), BrandColour::Brand, 255);
     }
+    if (isEditMenuOpen()) paintEditMenu(g);
+}
+
+int32_t NativeForm::editMenuEntry(int32_t position) {
+    return position >= 0 && position < MenuEntryCount ? MenuEntries[position] : 0;
+}
+
+int32_t NativeForm::editMenuEntryCount() { return MenuEntryCount; }
+
+void NativeForm::openEditMenu(int32_t index, int32_t x, int32_t y) {
+    const FormItem* it = item(index);
+    if (!m_dialog || !it || !it->control || it->control->kind() != FormControl::Edit) return;
+    m_menuItem = index;
+    m_menuSelection = 0;
+    // Placed at the next paint, where the texts can be measured.
+    m_menuBox = Rect(x, y, 0, 0);
+}
+
+void NativeForm::paintEditMenu(Graphics& g) {
+    int32_t width = 0;
+    int32_t height = 0;
+    for (int32_t i = 0; i < MenuEntryCount; ++i) {
+        if (MenuEntries[i] == 0) {
+            height += MenuSeparatorHeight;
+        } else {
+            width = std::max(width, g.measureText(String(MenuEntries[i], true), m_font));
+            height += MenuRowHeight;
+        }
+    }
+    width += 16;
+    height += 2;
+    const int32_t x = std::clamp(m_menuBox.x, 0, std::max(g.width() - width, 0));
+    const int32_t y = std::clamp(m_menuBox.y, 0, std::max(g.height() - height, 0));
+    m_menuBox = Rect(x, y, width, height);
+    g.fillRect(m_menuBox, BrandColour::White, 255);
+    g.drawBorder(m_menuBox, Style::BorderAll, BrandColour::Black, 0);
+    int32_t top = y + 1;
+    const int32_t textOffset = (MenuRowHeight - g.fontHeight(m_font)) / 2;
+    for (int32_t i = 0; i < MenuEntryCount; ++i) {
+        if (MenuEntries[i] == 0) {
+            g.drawLine(x + 2, top + MenuSeparatorHeight / 2, x + width - 3, top + MenuSeparatorHeight / 2,
+                       BrandColour::MidGrey);
+            top += MenuSeparatorHeight;
+            continue;
+        }
+        FontSpec font = m_font;
+        if (i == m_menuSelection) {
+            g.fillRect(Rect(x + 1, top, width - 2, MenuRowHeight), BrandColour::Brand, 255);
+            font.setColour(BrandColour::White);
+        }
+        g.drawString(String(MenuEntries[i], true), font, x + 8, top + textOffset);
+        top += MenuRowHeight;
+    }
+}
+
+int32_t NativeForm::editMenuEntryAt(int32_t x, int32_t y) const {
+    if (!contains(m_menuBox, x, y)) return -1;
+    int32_t top = m_menuBox.y + 1;
+    for (int32_t i = 0; i < MenuEntryCount; ++i) {
+        const int32_t height = MenuEntries[i] == 0 ? MenuSeparatorHeight : MenuRowHeight;
+        if (y >= top && y < top + height) return MenuEntries[i] == 0 ? -1 : i;
+        top += height;
+    }
+    return -1;
+}
+
+void NativeForm::editMenuKey(int32_t key) {
+    if (key == 38 || key == 40) {
+        const int32_t step = key == 40 ? 1 : -1;
+        for (int32_t i = m_menuSelection + step; i >= 0 && i < MenuEntryCount; i += step) {
+            if (MenuEntries[i] != 0) {
+                m_menuSelection = i;
+                break;
+            }
+        }
+    } else if (key == 13) {
+        runEditMenuEntry(m_menuSelection);
+    }
+}
+
+void NativeForm::runEditMenuEntry(int32_t position) {
+    const FormItem* it = item(m_menuItem);
+    FormControl* control = it ? it->control : nullptr;
+    closeEditMenu();
+    if (!control) return;
+    switch (editMenuEntry(position)) {
+    case MenuUndo:
+        control->undo();
+        break;
+    case MenuCut:
+        control->cut();
+        break;
+    case MenuCopy:
+        control->copy();
+        break;
+    case MenuPaste:
+        control->paste();
+        break;
+    case MenuClear:
+        control->clear();
+        break;
+    case MenuSelectAll:
+        control->selectAll();
+        break;
+    default:
+        break;
+    }
 }
 
 FormControl* NativeForm::focusedControl() const {
@@ -252,6 +372,19 @@ void NativeForm::scrollFocusIntoView() {
 
 bool NativeForm::preTranslateMessage(const AppMessageRecord& message) {
     if (!m_dialog) return false;
+    if (isEditMenuOpen()) {
+        // The menu takes the keys while it is open; Back takes it down.
+        if (message.message == AppMessage::KeyDown) {
+            editMenuKey(static_cast<int32_t>(message.wParam));
+        } else if (message.message == AppMessage::HotKey) {
+            if ((message.lParam & AppMessage::HotKeyRelease) != 0) closeEditMenu();
+        } else if (message.message != AppMessage::KeyUp && message.message != CharMessage) {
+            return false;
+        }
+        syncControls();
+        requestRepaint();
+        return true;
+    }
     switch (message.message) {
     case AppMessage::KeyDown:
         onKey(static_cast<int32_t>(message.wParam));
@@ -342,16 +475,52 @@ void NativeForm::onBack() {
 }
 
 void NativeForm::pointerDown(int32_t x, int32_t y) {
-    if (!m_dialog || y < m_titleHeight) return;
+    m_holdItem = -1;
+    if (!m_dialog) return;
+    if (isEditMenuOpen()) {
+        const int32_t position = editMenuEntryAt(x, y);
+        if (position >= 0) {
+            runEditMenuEntry(position);
+            syncControls();
+        } else if (!contains(m_menuBox, x, y)) {
+            closeEditMenu();
+        }
+        requestRepaint();
+        return;
+    }
+    if (y < m_titleHeight) return;
     const int32_t cx = x;
     const int32_t cy = y - m_titleHeight + m_scroll;
     for (int32_t i = 0; i < itemCount(); ++i) {
         FormControl* control = item(i)->control;
         if (!control || !control->rectContains(cx, cy)) continue;
         setFocus(i);
-        control->tap(cx - control->bounds().x, cy - control->bounds().y);
-        syncControls();
+        if (control->kind() == FormControl::Edit) {
+            // The release tells a tap from a hold, which keeps the selection for the menu.
+            m_holdItem = i;
+            m_holdTick = ToolkitClock::tickCount();
+        } else {
+            control->tap(cx - control->bounds().x, cy - control->bounds().y);
+            syncControls();
+        }
         break;
+    }
+    requestRepaint();
+}
+
+void NativeForm::pointerUp(int32_t x, int32_t y) {
+    const int32_t held = m_holdItem;
+    m_holdItem = -1;
+    const FormItem* it = item(held);
+    if (!m_dialog || !it || !it->control) return;
+    FormControl& control = *it->control;
+    const int32_t cx = x;
+    const int32_t cy = y - m_titleHeight + m_scroll;
+    if (ToolkitClock::tickCount() - m_holdTick < HoldMilliseconds) {
+        control.tap(cx - control.bounds().x, cy - control.bounds().y);
+    } else if (control.rectContains(cx, cy)) {
+        // Only a hold that stayed on its field asks for the menu.
+        openEditMenu(held, x, y);
     }
     requestRepaint();
 }
@@ -439,6 +608,11 @@ void NativeForm::cancel() {
 
 bool NativeForm::handleCommand(int32_t command) {
     if (!m_dialog) return false;
+    if (isEditMenuOpen()) {
+        closeEditMenu();
+        requestRepaint();
+        if (command == Controller::CommandBack || command == Controller::CommandCancel) return true;
+    }
     switch (command) {
     case Controller::CommandOk:
     case Controller::CommandNext:

@@ -22,6 +22,15 @@ public:
     static constexpr int32_t Margin = 5;
     // One step of the up and down keys.
     static constexpr int32_t LineStep = 24;
+    // A press on an edit field held this long opens the edit context menu at the release.
+    static constexpr uint32_t HoldMilliseconds = 500;
+    // The edit context menu's entries (string ids; 0 is a separator).
+    static constexpr int32_t MenuUndo = 2715;
+    static constexpr int32_t MenuCut = 2716;
+    static constexpr int32_t MenuCopy = 2717;
+    static constexpr int32_t MenuPaste = 2718;
+    static constexpr int32_t MenuClear = 2719;
+    static constexpr int32_t MenuSelectAll = 2720;
     // The message a window backend posts for a typed character (wParam).
     static constexpr uint32_t CharMessage = 0x0102;
     static constexpr int32_t KeyBack = 27;
@@ -42,7 +51,17 @@ public:
     void render(Graphics& g) override;
     // 1, 2005 and 2031 confirm; 2 and 2002 go back; anything else is not the dialog's.
     bool handleCommand(int32_t command) override;
+    // A press on an edit field starts a hold; true when the release should come here.
     void pointerDown(int32_t x, int32_t y) override;
+    void pointerUp(int32_t x, int32_t y) override;
+    bool wantsPointerUp() const override { return m_holdItem >= 0; }
+    // The edit context menu of a field, at a screen point; -1 selects nothing.
+    void openEditMenu(int32_t index, int32_t x, int32_t y);
+    bool isEditMenuOpen() const { return m_menuItem >= 0; }
+    // The entry's string id (0 for a separator) and the highlighted entry.
+    static int32_t editMenuEntry(int32_t position);
+    static int32_t editMenuEntryCount();
+    int32_t editMenuSelection() const { return m_menuSelection; }
 
     bool hasDialog() const { return m_dialog != nullptr; }
     // The item whose control has the keyboard focus, -1 for none.
@@ -75,6 +94,11 @@ private:
     void cancel();
     void requestRepaint();
     FormControl* focusedControl() const;
+    void closeEditMenu() { m_menuItem = -1; }
+    void editMenuKey(int32_t key);
+    void runEditMenuEntry(int32_t position);
+    int32_t editMenuEntryAt(int32_t x, int32_t y) const;
+    void paintEditMenu(Graphics& g);
 
     Controller* m_owner;
     std::unique_ptr<ContainerElement> m_viewport;  // the area below the title
@@ -89,4 +113,9 @@ private:
     int32_t m_scroll = 0;
     int32_t m_scrollMax = 0;
     int32_t m_page = 0;
+    int32_t m_holdItem = -1;
+    uint32_t m_holdTick = 0;
+    int32_t m_menuItem = -1;  // the field whose edit menu is open
+    int32_t m_menuSelection = -1;
+    Rect m_menuBox;
 };

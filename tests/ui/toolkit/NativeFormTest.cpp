@@ -271,3 +271,132 @@ TEST_F(NativeFormFixture, RenderingDrawsTheTitleStripAndTheFields) {
     EXPECT_GT(form.pageHeight(), 0);
     EXPECT_LT(form.pageHeight(), canvas.surface.height());
 }
+
+#include "TestScreenStack.h"
+#include "platform/app/ManualClock.h"
+#include "ui/toolkit/FormHost.h"
+#include "ui/toolkit/ToolkitClock.h"
+
+namespace {
+
+struct EditMenuFixture : NativeFormFixture {
+    ManualClock clock;
+    TestScreenStack stack;
+    FormHost host{&owner};
+    NativeForm* form = nullptr;
+    int field = -1;
+    int32_t strip = 0;
+
+    void SetUp() override {
+        NativeFormFixture::SetUp();
+        ToolkitClock::use(&clock);
+        FormControl::clipboard() = String();
+        form = static_cast<NativeForm*>(host.openForm(String(u"Title"), 0, nullptr, nullptr));
+        const String preset(u"hello");
+        field = form->addText(FormItemType::Text, String(u"Note:"), &preset, 8);
+        host.show();
+        host.render(g);
+        strip = canvas.surface.height() - form->pageHeight();
+    }
+    void TearDown() override {
+        ToolkitClock::use(nullptr);
+        NativeFormFixture::TearDown();
+    }
+
+    FormControl& control() { return *form->item(field)->control; }
+    // Presses the field, holds it for the time given and lets go on it.
+    void hold(uint64_t milliseconds) {
+        const Rect b = control().bounds();
+        const int32_t x = b.x + 3;
+        const int32_t y = strip + b.y + 2;
+        host.pointerDown(x, y);
+        clock.advance(milliseconds);
+        ASSERT_EQ(owner.captured, &host) << "the release must come back to the host";
+        host.pointerUp(x, y);
+        host.render(g);
+    }
+    // Opens the menu and chooses the entry by keys.
+    void choose(int32_t entry) {
+        hold(NativeForm::HoldMilliseconds);
+        ASSERT_TRUE(form->isEditMenuOpen());
+        int position = 0;
+        while (NativeForm::editMenuEntry(position) != entry) ++position;
+        while (form->editMenuSelection() < position) form->preTranslateMessage(keyDown(40));
+        form->preTranslateMessage(keyDown(13));
+        EXPECT_FALSE(form->isEditMenuOpen());
+    }
+    std::u16string fieldText() { return std::u16string(control().text().text()); }
+};
+
+}  // namespace
+
+TEST_F(EditMenuFixture, OnlyAHeldPressOpensTheMenuAndBackClosesItAlone) {
+    hold(100);
+    EXPECT_FALSE(form->isEditMenuOpen());
+    hold(NativeForm::HoldMilliseconds);
+    EXPECT_TRUE(form->isEditMenuOpen());
+    EXPECT_EQ(form->editMenuSelection(), 0);
+    // Keys go to the menu, not to the field; Back takes the menu down and leaves the form up.
+    form->preTranslateMessage(keyDown('X'));
+    EXPECT_EQ(fieldText(), u"hello");
+    form->preTranslateMessage(backReleased());
+    EXPECT_FALSE(form->isEditMenuOpen());
+    EXPECT_EQ(form->state(), Form::StateShown);
+    hold(NativeForm::HoldMilliseconds);
+    host.handleCommand(Controller::CommandBack);
+    EXPECT_FALSE(form->isEditMenuOpen());
+    EXPECT_EQ(form->state(), Form::StateShown);
+}
+
+TEST_F(EditMenuFixture, SelectAllCutPasteAndUndo) {
+    choose(NativeForm::MenuSelectAll);
+    EXPECT_EQ(control().selectionStart(), 0);
+    EXPECT_EQ(control().selectionEnd(), 5);
+    choose(NativeForm::MenuCut);
+    EXPECT_EQ(fieldText(), u"");
+    EXPECT_EQ(std::u16string(FormControl::clipboard().text()), u"hello");
+    EXPECT_EQ(std::u16string(form->item(field)->labelControl->text().text()), u"Note: (8)");
+    choose(NativeForm::MenuPaste);
+    choose(NativeForm::MenuPaste);
+    // The limit of eight characters holds for pasted text too.
+    EXPECT_EQ(fieldText(), u"hellohel");
+    choose(NativeForm::MenuUndo);
+    EXPECT_EQ(fieldText(), u"hello");
+    choose(NativeForm::MenuSelectAll);
+    choose(NativeForm::MenuClear);
+    EXPECT_EQ(fieldText(), u"");
+    // Typing replaces a selection.
+    choose(NativeForm::MenuPaste);
+    choose(NativeForm::MenuSelectAll);
+    form->preTranslateMessage(keyDown('Z'));
+    EXPECT_EQ(fieldText(), u"z");
+}
+
+TEST(FormControlTest, PasswordsStayInTheirFieldAndDigitFieldsTakeOnlyDigits) {
+    FormControl password(FormControl::Edit, FontSpec(1, 0));
+    password.setEditFlags(FormControl::Password);
+    password.setText(String(u"secret"));
+    password.selectAll();
+    FormControl::clipboard() = String(u"before");
+    EXPECT_FALSE(password.copy());
+    EXPECT_FALSE(password.cut());
+    EXPECT_EQ(std::u16string(FormControl::clipboard().text()), u"before");
+    EXPECT_EQ(password.length(), 6);
+
+    FormControl digits(FormControl::Edit, FontSpec(1, 0));
+    digits.setEditFlags(FormControl::DigitsOnly);
+    FormControl::clipboard() = String(u"a1b2\n3");
+    EXPECT_TRUE(digits.paste());
+    EXPECT_EQ(std::u16string(digits.text().text()), u"123");
+    EXPECT_FALSE(digits.insert(u'x'));
+
+    FormControl memo(FormControl::Edit, FontSpec(1, 0));
+    memo.setEditFlags(FormControl::MultiLine | FormControl::ReadOnly);
+    memo.setText(String(u"fixed"));
+    memo.selectAll();
+    EXPECT_TRUE(memo.copy());
+    EXPECT_FALSE(memo.paste());
+    EXPECT_FALSE(memo.clear());
+    EXPECT_FALSE(memo.undo());
+    EXPECT_EQ(std::u16string(memo.text().text()), u"fixed");
+}
