@@ -11,6 +11,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/SettingsStore.h"
+#include "ui/screens/ArticleScreen.h"
 #include "ui/screens/MainController.h"
 #include "ui/screens/PageContainer.h"
 #include "ui/screens/ShortcutKeysScreen.h"
@@ -71,10 +72,13 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
     m_indicator->setStyle(indicatorStyle);
     m_content->addChild(m_indicator);
 
-    // The article screen and the photo gallery go into these panels once they are built.
     m_articlePanel = std::make_unique<CardPanel>();
     m_articlePanel->bindCommand(CommandBack, MemberCallback::create(this, &MainScreen::closeArticle));
+    m_articleScreen = std::make_unique<ArticleScreen>(m_articlePanel.get(), this);
+    m_articleScreen->setStyle(styleWhitePage());
     m_articlePanel->setDelegate(&m_root);
+    m_articlePanel->setCurrent(m_articleScreen.get());
+    // The photo gallery goes into this panel once it is part of the build.
     m_photoPanel = std::make_unique<CardPanel>();
     m_photoPanel->bindCommand(CommandBack, MemberCallback::create(this, &MainScreen::closePhotos));
     m_photoPanel->setDelegate(&m_root);
@@ -124,6 +128,7 @@ MainScreen::~MainScreen() {
     m_buttons.clear();
     m_shortcutKeys.reset();
     m_photoPanel.reset();
+    m_articleScreen.reset();
     m_articlePanel.reset();
     m_content.reset();
 }
@@ -458,7 +463,7 @@ void MainScreen::onEngineEvent(const EngineEvent& event) {
 
 // ---- opening articles and sharing ----
 
-void MainScreen::openArticle(double /*articleId*/, double folderId) {
+void MainScreen::openArticle(double articleId, double folderId) {
     if (Application* app = getApp()) {
         app->setBackKeyMode(0);
     }
@@ -466,12 +471,19 @@ void MainScreen::openArticle(double /*articleId*/, double folderId) {
         // The photo gallery is not part of this build yet: a photo folder opens nothing.
         return;
     }
-    if (BookmarkTable* directory = m_engine.directory()) {
+    BookmarkTable* directory = m_engine.isOpen() ? m_engine.directory() : nullptr;
+    if (directory != nullptr) {
         m_engine.usage().add(directory->folderName(folderId), 0, 1, 0);
     }
+    m_articleScreen->showArticle(articleId, folderId);
+    m_root.pushScreen(m_articlePanel.get());
+    m_articleScreen->activate();
 }
 
-void MainScreen::closeArticle() { m_root.popScreen(); }
+void MainScreen::closeArticle() {
+    m_articleScreen->deactivate();
+    m_root.popScreen();
+}
 
 void MainScreen::closePhotos() { m_root.popScreen(); }
 

@@ -11,13 +11,14 @@
 
 #include "data/engine/EngineListener.h"
 #include "platform/core/SortedMap.h"
-#include "ui/screens/ArticleOpener.h"
+#include "ui/toolkit/ArticleOpener.h"
 #include "ui/screens/EngineActivity.h"
 #include "ui/screens/ShareActions.h"
 #include "ui/toolkit/DelegatingController.h"
 #include "ui/toolkit/TabBarListener.h"
 
 class ActivityIndicator;
+class ArticleScreen;
 class CardPanel;
 class Engine;
 class FolderEntry;
@@ -104,6 +105,7 @@ public:
     TabButton* savedTabButton() const { return m_savedTabButton; }
     TabButton* configureTabButton() const { return m_configureButton; }
     CardPanel& articlePanel() { return *m_articlePanel; }
+    ArticleScreen& articleScreen() { return *m_articleScreen; }
     CardPanel& photoPanel() { return *m_photoPanel; }
     ShortcutKeysScreen& shortcutKeys() { return *m_shortcutKeys; }
 
@@ -134,6 +136,7 @@ private:
     // Every button this screen made for a page, whether or not the bar holds it now.
     std::vector<TabButton*> m_buttons;
     std::unique_ptr<CardPanel> m_articlePanel;
+    std::unique_ptr<ArticleScreen> m_articleScreen;
     std::unique_ptr<CardPanel> m_photoPanel;
     std::unique_ptr<ShortcutKeysScreen> m_shortcutKeys;
 };

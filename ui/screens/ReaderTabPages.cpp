@@ -1,19 +1,24 @@
 #include "ui/screens/ReaderTabPages.h"
 
 #include "platform/core/Callback.h"
+#include "ui/screens/FeedTab.h"
 #include "ui/screens/MainScreen.h"
 #include "ui/screens/PlaceholderTabPage.h"
+#include "ui/screens/SavedTab.h"
 
-// Until the headline pages are part of the build every tab shows an empty page.
-Tab* ReaderTabPages::makeFeedTab(MainScreen& owner, ArticleOpener&, const FolderEntry&) {
-    return new PlaceholderTabPage(&owner);
+Tab* ReaderTabPages::makeFeedTab(MainScreen& owner, ArticleOpener& opener, const FolderEntry& entry) {
+    return new FeedTab(&owner, &opener, entry);
 }
 
+// The group, "+" and new-version pages are not part of this build yet: their tabs show an empty
+// page.
 Tab* ReaderTabPages::makeGroupTab(MainScreen& owner, ArticleOpener&, const FolderEntry&) {
     return new PlaceholderTabPage(&owner);
 }
 
-Tab* ReaderTabPages::makeSavedTab(MainScreen& owner, ArticleOpener&, double) { return new PlaceholderTabPage(&owner); }
+Tab* ReaderTabPages::makeSavedTab(MainScreen& owner, ArticleOpener& opener, double savedFolderId) {
+    return new SavedTab(&owner, &opener, savedFolderId);
+}
 
 Tab* ReaderTabPages::makeConfigureTab(MainScreen& owner) { return new PlaceholderTabPage(&owner); }
 
@@ -23,7 +28,9 @@ Tab* ReaderTabPages::makeNewVersionTab(const String&, MainScreen& owner, Callbac
 }
 
 void ReaderTabPages::setTabButton(Tab* page, TabButton* button) {
-    if (auto* placeholder = dynamic_cast<PlaceholderTabPage*>(page)) {
+    if (auto* feed = dynamic_cast<FeedTab*>(page)) {
+        feed->setTabButton(button);
+    } else if (auto* placeholder = dynamic_cast<PlaceholderTabPage*>(page)) {
         placeholder->setButton(button);
     }
 }
