@@ -1,5 +1,9 @@
 #include "data/protocol/AdEventsDocument.h"
 
+#include "data/protocol/ProtocolEngine.h"
+#include "data/store/AdEventRecord.h"
+#include "data/store/AdEventTable.h"
+#include "data/store/Query.h"
 #include "platform/core/StringBuffer.h"
 
 String AdEventsDocument::build(const std::vector<AdEventRow>& rows) {
@@ -62,4 +66,25 @@ String AdEventsDocument::build(const std::vector<AdEventRow>& rows) {
     return out.toString();
 }
 
-String AdEventsDocument::fromTable(ProtocolEngine*) { return build({}); }
+String AdEventsDocument::fromTable(ProtocolEngine* engine) {
+    std::vector<AdEventRow> rows;
+    Database* database = engine != nullptr ? engine->database() : nullptr;
+    AdEventTable* events = engine != nullptr ? engine->adEvents() : nullptr;
+    if (database == nullptr || events == nullptr) {
+        return build(rows);
+    }
+    Query query(*database);
+    query.orderBy(AdEventRecord::Provider, false);
+    query.orderBy(AdEventRecord::AdId, false);
+    static const int columns[] = {AdEventRecord::AdId, AdEventRecord::Provider, AdEventRecord::Time,
+                                  AdEventRecord::Value, AdEventRecord::Type};
+    bool more = query.open(*events, columns, 5);
+    while (more) {
+        AdEventRecord row;
+        more = query.next(*events, row);
+        if (more) {
+            rows.push_back({row.adId(), row.provider(), row.time(), row.value(), row.type()});
+        }
+    }
+    return build(rows);
+}

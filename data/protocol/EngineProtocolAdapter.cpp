@@ -15,7 +15,7 @@
 namespace {
 
 FeedNode* asFeed(const BookmarkNodePtr& node) {
-    return node != nullptr && node->isFeed() ? static_cast<FeedNode*>(node.get()) : nullptr;
+    return node != nullptr && node->isFeed() ? dynamic_cast<FeedNode*>(node.get()) : nullptr;
 }
 
 }  // namespace

@@ -5,24 +5,36 @@
 
 #include "data/protocol/ProtocolEngine.h"
 #include "data/protocol/ServerRequest.h"
+#include "data/store/AdEventTable.h"
+#include "data/store/AdRecord.h"
+#include "data/store/AdTable.h"
 #include "data/store/ArticleRecord.h"
 #include "data/store/ArticleTable.h"
 #include "data/store/ColumnValue.h"
 #include "data/store/Database.h"
+#include "data/store/DatabaseTable.h"
 #include "data/store/EnclosureRecord.h"
 #include "data/store/EnclosureTable.h"
+#include "data/store/FeedNode.h"
+#include "data/store/PseudoFeedId.h"
 #include "data/store/SettingsTable.h"
 #include "data/store/Transaction.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ScopedLock.h"
 #include "platform/core/StringBuffer.h"
+#include "platform/core/UiThreadChannel.h"
+#include "platform/services/SettingsStore.h"
+
 #include <memory>
 #include <sqlite3.h>
-#include "platform/services/SettingsStore.h"
 
 namespace {
 
 constexpr int NewerThanVersion = 260;
+constexpr int SettingFeedIcons = 32;
+constexpr int FeedIconsPerTask = 50;
+constexpr int NoMatchingFeeds = 2263;
 
 // Names shared by every reply instead of being decoded again for each element. Never destroyed:
 // worker threads may still hold copies while the process ends.
@@ -48,6 +60,32 @@ const SharedName* sharedNames(int& count) {
     return table;
 }
 
+// Puts a directory's list back as its table holds it unless dismissed, so a reply that could not
+// be stored whole (cut, stopped or refused by the table) leaves no half-read folders in memory.
+// Made before the reply's transaction, so it runs after the rollback.
+class DirectoryRestore {
+public:
+    explicit DirectoryRestore(BookmarkTable& directory) : m_directory(directory) {}
+    ~DirectoryRestore() {
+        if (m_dismissed) {
+            return;
+        }
+        try {
+            m_directory.clear();
+            m_directory.loadAll();
+        } catch (...) {
+            // Also runs while a parse error unwinds; the error is what the caller reports.
+        }
+    }
+    DirectoryRestore(const DirectoryRestore&) = delete;
+    DirectoryRestore& operator=(const DirectoryRestore&) = delete;
+    void dismiss() { m_dismissed = true; }
+
+private:
+    BookmarkTable& m_directory;
+    bool m_dismissed = false;
+};
+
 void replaceAllOf(String& text, const char16_t* from, const char16_t* to) {
     if (text.indexOf(from, 0, false) < 0) {
         return;
@@ -69,7 +107,6 @@ FeedReplyParser::FeedReplyParser(ServerRequest* request, InputStream* stream, in
     : XmlParser(stream, 8192),
       m_engine(request->protocolEngine()),
       m_request(request),
-      m_stream(stream),
       m_content(contentBufferSize < 512 ? 512 : contentBufferSize) {}
 
 FeedReplyParser::~FeedReplyParser() = default;
@@ -437,20 +474,325 @@ void FeedReplyParser::onArticles(double feedId, const String& text) {
 }
 
 int FeedReplyParser::onBookmarks() {
-    skipElement(*this);
+    Database* database = m_engine != nullptr ? m_engine->database() : nullptr;
+    BookmarkTable* directory = m_engine != nullptr ? m_engine->directory(BookmarkTable::UserDirectory) : nullptr;
+    if (database == nullptr || directory == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    DirectoryRestore restore(*directory);
+    Transaction transaction(*database);
+    BookmarkNodeList list(4);
+    // The reader's own unsaved feed is no node of the server's: it stays in the new directory.
+    if (BookmarkNodePtr local = directory->findFeed(PseudoFeedId::LocalUnsaved)) {
+        list.add(local);
+    }
+    int order = 0;
+    onBookmarkFolder(*directory, list, nullptr, 1, order);
+    if (stopping()) {
+        return 0;
+    }
+    const int rc = directory->replaceAll(list);
+    if (rc > 0) {
+        m_engine->reportError(rc, 7);
+        return 0;
+    }
+    if (settings().getBool(SettingFeedIcons)) {
+        postFeedIcons(*directory);
+    }
+    if (const int committed = transaction.commit(u"BookmarkTable.replaceAll()"); committed != 0) {
+        m_engine->reportError(committed, 7);
+        return 0;
+    }
+    restore.dismiss();
+    m_engine->notify(3, 23, directory->nodeCount(), String(), String());
     return 1;
 }
 
+void FeedReplyParser::postFeedIcons(BookmarkTable& directory) {
+    StringBuffer text;
+    int n = 0;
+    const int count = directory.nodeCount();
+    for (int i = 0; i < count; ++i) {
+        BookmarkNodePtr node = directory.nodeAt(i);
+        auto* feed = node != nullptr && node->isFeed() ? dynamic_cast<FeedNode*>(node.get()) : nullptr;
+        if (feed == nullptr || feed->isLocal()) {
+            continue;
+        }
+        String web;
+        {
+            ScopedLock hold(directory.lock());
+            feed->setFaviconPosition(n);
+            web = feed->web();
+        }
+        if (text.length() > 0) {
+            text.append(u"&url=");
+        }
+        text.appendUrlEncoded(web);
+        if (n % FeedIconsPerTask == FeedIconsPerTask - 1) {
+            m_engine->post(52, n / FeedIconsPerTask, 1, text.toString());
+            text.clear();
+        }
+        ++n;
+    }
+    if (text.length() > 0) {
+        m_engine->post(52, n / FeedIconsPerTask, 1, text.toString());
+    }
+}
+
 int FeedReplyParser::onBrowseTree() {
-    skipElement(*this);
+    BookmarkTable* browse = m_engine != nullptr ? m_engine->directory(BookmarkTable::BrowseDirectory) : nullptr;
+    if (browse == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    DirectoryRestore restore(*browse);
+    browse->clear();
+    BookmarkNodeList list(4);
+    int order = 0;
+    onBookmarkFolder(*browse, list, nullptr, 1, order);
+    if (stopping()) {
+        return 0;
+    }
+    const int rc = browse->replaceAll(list);
+    if (rc > 0) {
+        m_engine->reportError(rc, 7);
+        return 0;
+    }
+    restore.dismiss();
     return 1;
 }
 
 int FeedReplyParser::onSearchResults() {
-    skipElement(*this);
+    BookmarkTable* results = m_engine != nullptr ? m_engine->directory(BookmarkTable::SearchResults) : nullptr;
+    if (results == nullptr) {
+        skipElement(*this);
+        return 1;
+    }
+    results->clear();
+    BookmarkNodeList list(4);
+    int order = 0;
+    onBookmarkFolder(*results, list, nullptr, 1, order);
+    if (stopping()) {
+        return 0;
+    }
+    if (results->nodeCount() == 0) {
+        results->addOrUpdate(1, 0, 0, String(NoMatchingFeeds, false), 0, 0);
+    }
     return 1;
 }
 
-void FeedReplyParser::onAds() { skipElement(*this); }
+void FeedReplyParser::onBookmarkFolder(BookmarkTable& directory, BookmarkNodeList& list,
+                                       const BookmarkNodePtr& parent, int level, int& order) {
+    const int outer = depth() - 1;
+    const double parentId = parent != nullptr ? parent->id() : 0;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        if (name.equals(u"bookmark")) {
+            ++order;
+            const double id = getAttributeValue(String(u"id")).toId();
+            BookmarkNodePtr folder = directory.addOrUpdate(0, id, parentId, String(), level, order);
+            list.add(folder);
+            {
+                ScopedLock hold(directory.lock());
+                for (int i = 0; i < attributeCount(); ++i) {
+                    const String attribute = getAttributeName(i);
+                    const String value = getAttributeValue(i);
+                    if (attribute.equals(u"i")) {
+                        folder->setColumn16Text(value);
+                    } else if (attribute.equals(u"t")) {
+                        folder->setTypeText(value);
+                    } else if (attribute.equals(u"ad")) {
+                        folder->setAttributes(value.toInt(), folder->pm(), folder->db());
+                    } else if (attribute.equals(u"pm")) {
+                        folder->setAttributes(folder->ad(), value.toInt(), folder->db());
+                    } else if (attribute.equals(u"db")) {
+                        folder->setAttributes(folder->ad(), folder->pm(), value.toInt());
+                    }
+                }
+            }
+            onBookmarkFolder(directory, list, folder, level + 1, order);
+        } else if (name.equals(u"feed")) {
+            onFeedEntry(parentId, directory, level, list, order);
+        } else {
+            // A folder's name, or an element this reader does not know, read whole to its end.
+            const String text = readOwnText(*this);
+            if (parent != nullptr) {
+                ScopedLock hold(directory.lock());
+                parent->parseName(text);
+            }
+        }
+    }
+}
 
-void FeedReplyParser::clearAdEvents() {}
+void FeedReplyParser::onFeedEntry(double parentId, BookmarkTable& directory, int level, BookmarkNodeList& list,
+                                  int& order) {
+    const double id = getAttributeValue(String(u"id")).toId();
+    const bool mark = getAttributeValue(String(u"p")).equals(u"1");
+    const int outer = depth() - 1;
+    BookmarkNodePtr node;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        String text = readOwnText(*this);
+        if (name.equals(u"title")) {
+            // A numbering such as "01. " in front of the name is not part of it.
+            if (text.length() > 3 && text.charAt(0) >= u'0' && text.charAt(0) <= u'9' && text.charAt(2) == u'.') {
+                text = text.substringFrom(4);
+            }
+            ++order;
+            node = directory.addOrUpdate(1, id, parentId, text, level, order);
+            list.add(node);
+            ScopedLock hold(directory.lock());
+            node->setMarkUpwards(mark);
+        } else if (auto* feed = node != nullptr ? dynamic_cast<FeedNode*>(node.get()) : nullptr;
+                   feed != nullptr && (name.equals(u"link") || name.equals(u"web"))) {
+            ScopedLock hold(directory.lock());
+            if (name.equals(u"link")) {
+                feed->setLink(text);
+            } else {
+                feed->setWeb(text);
+            }
+        }
+    }
+}
+
+void FeedReplyParser::onAds() {
+    Database* database = m_engine != nullptr ? m_engine->database() : nullptr;
+    AdTable* ads = m_engine != nullptr ? m_engine->ads() : nullptr;
+    if (database == nullptr || ads == nullptr) {
+        skipElement(*this);
+        return;
+    }
+    const int32_t provider = getAttributeValue(String(u"p")).toInt();
+    const int outer = depth() - 1;
+    // The stale marks are part of the transaction: an ads element that is cut or stopped leaves
+    // the provider's ads as they were instead of sweeping away those not yet read.
+    Transaction transaction(*database);
+    const uint8_t stale = 1;
+    ads->setColumnById(provider, AdRecord::Stale, &stale, true);
+    int added = 0;
+    struct Image {
+        double adId;
+        String address;
+    };
+    std::vector<Image> images;
+    for (;;) {
+        if (stopping()) {
+            return;
+        }
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            break;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        if (!getName().equals(u"ad")) {
+            skipElement(*this);
+            continue;
+        }
+        AdRecord ad;
+        ad.setProvider(provider);
+        ad.setId(getAttributeValue(String(u"id")).toId());
+        ad.setEnd(AdRecord::endSeconds(getAttributeValue(String(u"end")).toId()));
+        ad.setN(getAttributeValue(String(u"n")).toInt());
+        ad.setMma(getAttributeValue(String(u"mma")));
+        ad.setLetters(AdRecord::letterBits(getAttributeValue(String(u"l"))));
+        if (!onAd(ad)) {
+            return;
+        }
+        const uint8_t fresh = 0;
+        ads->setColumnById(ad.id(), AdRecord::Stale, &fresh, false);
+        // An ad already stored keeps its row (the insert is refused) and its fetched image.
+        if (DatabaseTable(*database).addRecord(*ads, ad, false) == 0) {
+            ++added;
+            if (!ad.image().isEmpty()) {
+                images.push_back({ad.id(), ad.image()});
+            }
+        }
+    }
+    if (transaction.commit(u"FeedReplyParser.onAds()") != 0) {
+        return;
+    }
+    ads->deleteByProvider(provider);
+    // Asked for once the new ads are stored.
+    for (const Image& image : images) {
+        m_engine->post(49, image.adId, adImageSize.load(), String(u"ad") + image.address);
+    }
+    if (added > 0) {
+        m_engine->notify(3, 47, 0, String(), String());
+    }
+}
+
+bool FeedReplyParser::onAd(AdRecord& ad) {
+    const int outer = depth() - 1;
+    while (!stopping()) {
+        const int event = next();
+        if (event == END_DOCUMENT) {
+            throw Exception(String(u"XmlParser error: Unexpected end of file"));
+        }
+        if (event == END_TAG && depth() <= outer) {
+            return true;
+        }
+        if (event != START_TAG) {
+            continue;
+        }
+        const String name = getName();
+        const String value = attributeCount() > 0 ? getAttributeValue(0) : String();
+        if (name.equals(u"description")) {
+            ad.setCompressed(!value.isEmpty());
+            m_content.reset();
+            readOwnContent(*this, m_content);
+            ad.setBody(reinterpret_cast<const char*>(m_content.data()), m_content.length());
+            continue;
+        }
+        const String text = readOwnText(*this);
+        if (name.equals(u"img")) {
+            ad.setImage(value);
+        } else if (name.equals(u"text")) {
+            ad.setText(text);
+        } else if (name.equals(u"link")) {
+            const char16_t kind = value.isEmpty() ? u'\0' : value.charAt(0);
+            if (kind == u'w') {
+                ad.setWebLink(text);
+            } else if (kind == u'p') {
+                ad.setPhoneLink(text);
+            } else if (kind == u'e') {
+                ad.setEmailLink(true);
+            }
+        } else if (name.equals(u"k")) {
+            ad.setText12(text);
+        }
+    }
+    return false;
+}
+
+void FeedReplyParser::clearAdEvents() {
+    // The events sent with the request have been delivered.
+    if (AdEventTable* events = m_engine != nullptr ? m_engine->adEvents() : nullptr) {
+        events->empty();
+    }
+}

@@ -5,10 +5,12 @@
 // not know whole. Made and deleted by ServerRequest::handleResponse for every page.
 #include <cstdint>
 
+#include "data/store/BookmarkTable.h"
 #include "platform/core/ByteBuffer.h"
 #include "platform/core/String.h"
 #include "platform/core/XmlParser.h"
 
+class AdRecord;
 class ArticleRecord;
 class InputStream;
 class ProtocolEngine;
@@ -49,11 +51,19 @@ private:
     int onBookmarks();
     int onBrowseTree();
     int onSearchResults();
+    // Collects the folders and feeds inside the element just opened into list, nodes of
+    // directory; level is the depth of the nodes met, order numbers folders and feeds together.
+    void onBookmarkFolder(BookmarkTable& directory, BookmarkNodeList& list, const BookmarkNodePtr& parent,
+                          int level, int& order);
+    void onFeedEntry(double parentId, BookmarkTable& directory, int level, BookmarkNodeList& list, int& order);
+    // Asks for the icons of the directory's feeds, fifty addresses a task.
+    void postFeedIcons(BookmarkTable& directory);
     void onAds();
+    // The children of one "ad" into the record; false when the engine stopped meanwhile.
+    bool onAd(AdRecord& ad);
     void clearAdEvents();
 
     ProtocolEngine* m_engine;
     ServerRequest* m_request;
-    InputStream* m_stream;
     ByteBuffer m_content;
 };

@@ -2,6 +2,8 @@
 
 #include "data/protocol/ContentRequest.h"
 #include "data/protocol/ProtocolEngine.h"
+#include "data/store/ArticleRecord.h"
+#include "data/store/ArticleTable.h"
 #include "data/store/FileCache.h"
 #include "platform/core/Exception.h"
 #include "platform/core/InputStream.h"
@@ -46,6 +48,11 @@ bool StreamToCache::run() {
     }
     int32_t size = received;
     cache->store(false, m_request->articleId(), 0, m_buffer.data(), size);
+    if (ArticleTable* articles = engine->articles()) {
+        const int32_t stored = 1;
+        articles->setColumnById(m_request->articleId(), ArticleRecord::FullStory, &stored);
+    }
+    engine->reloadForArticle(m_request->articleId());
     engine->notify(3, m_request->kind(), m_request->articleId(), String(), String());
     return true;
 }

@@ -9,8 +9,11 @@
 
 #include "data/protocol/ProtocolEngine.h"
 #include "data/protocol/ServerRequest.h"
+#include "data/store/AdEventTable.h"
+#include "data/store/AdTable.h"
 #include "data/store/ArticleRecord.h"
 #include "data/store/ArticleTable.h"
+#include "data/store/BookmarkTable.h"
 #include "data/store/Database.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/EnclosureTable.h"
@@ -36,6 +39,11 @@ public:
         m_state = std::make_unique<SettingsTable>(m_database);
         m_articles = std::make_unique<ArticleTable>(m_database);
         m_enclosures = std::make_unique<EnclosureTable>(m_database);
+        m_ads = std::make_unique<AdTable>(m_database);
+        m_adEvents = std::make_unique<AdEventTable>(m_database);
+        for (int kind = 0; kind < 3; ++kind) {
+            m_directories[kind] = std::make_unique<BookmarkTable>(kind, m_database, kind == 0 ? m_articles.get() : nullptr);
+        }
     }
     bool isStopping() const override { return false; }
     void broadcastError(const String&) override {}
@@ -68,12 +76,21 @@ public:
     }
     void setFeedError(double, const String&) override {}
     void reloadFolder(double) override {}
+    void reloadForArticle(double) override {}
+    BookmarkTable* directory(int kind) override {
+        return kind >= 0 && kind < 3 ? m_directories[kind].get() : nullptr;
+    }
+    AdTable* ads() override { return m_ads.get(); }
+    AdEventTable* adEvents() override { return m_adEvents.get(); }
 
 private:
     Database m_database;
     std::unique_ptr<SettingsTable> m_state;
     std::unique_ptr<ArticleTable> m_articles;
     std::unique_ptr<EnclosureTable> m_enclosures;
+    std::unique_ptr<AdTable> m_ads;
+    std::unique_ptr<AdEventTable> m_adEvents;
+    std::unique_ptr<BookmarkTable> m_directories[3];
 };
 
 class FuzzRequest final : public ServerRequest {

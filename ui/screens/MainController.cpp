@@ -11,11 +11,21 @@
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/EngineImagePoster.h"
 #include "ui/toolkit/ImageEnvironment.h"
+#include "ui/toolkit/ScreenStack.h"
 #include "ui/toolkit/Element.h"
 
 namespace {
 
 MainController* s_instance = nullptr;
+
+// The toolkit's pop-ups and form hosts put themselves on the stack through these.
+void pushOnRoot(Controller* screen) {
+    if (s_instance != nullptr) s_instance->pushScreen(screen);
+}
+void popOnRoot() {
+    if (s_instance != nullptr) s_instance->popScreen();
+}
+Controller* currentOnRoot() { return s_instance != nullptr ? s_instance->currentScreen() : nullptr; }
 
 constexpr int32_t SettingAskBeforeClose = 21;
 constexpr int32_t SettingRefreshMinutes = 27;
@@ -75,6 +85,7 @@ MainController::MainController(ReaderApp& app, std::unique_ptr<Engine> engine)
     m_about = std::make_unique<AboutScreen>(this, popScreenCallback());
     m_lastRefresh = 0;
     s_instance = this;
+    ScreenStack::setHooks(ScreenStack::Hooks{&pushOnRoot, &popOnRoot, &currentOnRoot});
 }
 
 MainController::~MainController() {
@@ -85,6 +96,7 @@ MainController::~MainController() {
         m_engine->removeListener(this);
     }
     if (s_instance == this) {
+        ScreenStack::setHooks(ScreenStack::Hooks{nullptr, nullptr, nullptr});
         s_instance = nullptr;
     }
 }

@@ -148,8 +148,17 @@ TEST(ReplyTest, FullStoryIsStoredWholeAndAnEmptyBodyIsNot) {
     const std::string story = std::string(3000, 'x') + "<p>end</p>";
     ScriptedServer server({replyHead(200, "") + story, okReply("")});
     FakeEngine engine;
+    for (double id : {21.0, 22.0}) {
+        ArticleRecord article;
+        article.setId(id);
+        ASSERT_EQ(engine.storeArticle(1, article), 1);
+    }
     ContentRequest request(&engine, 45, 21);
     EXPECT_EQ(request.send(), 1);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(21, stored));
+    EXPECT_EQ(stored.fullStory(), 1);
+    EXPECT_EQ(engine.reloadedArticles, std::vector<double>{21});
     std::unique_ptr<StringBuffer> text = engine.fileCache(u"full")->lookup(21, 0, nullptr);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(toUtf8(text->toString()), story);
@@ -162,6 +171,8 @@ TEST(ReplyTest, FullStoryIsStoredWholeAndAnEmptyBodyIsNot) {
     bool exists = true;
     engine.fileCache(u"full")->lookup(22, 0, &exists);
     EXPECT_FALSE(exists);
+    ASSERT_TRUE(engine.articles()->findById(22, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
 }
 
 TEST(ReplyTest, AdServerReplyGivesOneListWithTheLaterAdsValues) {

@@ -3,6 +3,7 @@
 #include "ScreensHarness.h"
 #include "tests/ui/toolkit/RecordingController.h"
 #include "ui/screens/AboutScreen.h"
+#include "ui/toolkit/ScreenStack.h"
 
 namespace {
 
@@ -142,6 +143,20 @@ TEST(RootStack, PushAndPopHideShowAndChooseTheMenuAgain) {
     root.popScreen();  // an empty stack: nothing
     EXPECT_EQ(root.activeController(), &root);
     EXPECT_TRUE(root.screenStack().empty());
+}
+
+TEST(RootStack, ToolkitPopUpsUseTheRootsStack) {
+    ScreensHarness ui;
+    MainController& root = ui.makeRoot();
+    std::vector<std::string> log;
+    StackScreen home(&root, "home", log);
+    StackScreen popup(&root, "popup", log);
+    root.pushScreen(&home);
+    ScreenStack::push(&popup);
+    EXPECT_EQ(ScreenStack::current(), &popup);
+    EXPECT_EQ(root.currentScreen(), &popup);
+    ScreenStack::pop();
+    EXPECT_EQ(root.currentScreen(), &home);
 }
 
 TEST(RootStack, AboutOpensFreshEachTimeAndOkOrBackCloseIt) {
