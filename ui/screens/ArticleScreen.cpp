@@ -48,7 +48,9 @@ constexpr int32_t CommandMarkRead = 2019;
 constexpr int32_t CommandMarkUnread = 2020;
 
 // A logo that names a picture: "none" (and the "none:" captions of the headline rows) name none.
-bool hasLogo(const String& logo) { return !logo.isEmpty() && !logo.startsWith(u"none"); }
+bool hasLogo(const String& logo) {
+    return !logo.isEmpty() && !logo.startsWith(u"none") && ServerText::isPictureName(logo);
+}
 
 }  // namespace
 
@@ -120,7 +122,7 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
     builder.br();
 
     const String& thumbnail = record.thumbnail();
-    if (!thumbnail.isEmpty()) {
+    if (!thumbnail.isEmpty() && ServerText::isPictureName(thumbnail)) {
         registerStyleClass(String(u"enclosure_photo.focus"), String(u"padding:2,2,2,2;background:blue"));
         registerStyleClass(String(u"enclosure_photo"), String(u"padding:2,2,2,2"));
         ImageCache::instance().imageFor(thumbnail, -1).requestDownloadAltIfAllowed(0);
@@ -179,7 +181,7 @@ void ArticleScreen::appendAdArea(MarkupBuilder& builder) {
     builder.image(String(u"ad.png"));
     builder.br();
     const int32_t link = builder.openLink(String(u"b:ad"), String());
-    builder.image(m_ad.image);
+    builder.image(ServerText::isPictureName(m_ad.image) ? m_ad.image : String());
     builder.closeTo(link);
     StringBuffer text;
     ServerText::appendMarkup(text, m_ad.text);

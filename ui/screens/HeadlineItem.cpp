@@ -73,6 +73,7 @@ String HeadlineItem::buildMarkup() const {
 
     const String& logo = m_summary.logo();
     if (logoIsImage(logo)) {
+        if (!ServerText::isPictureName(logo)) return markup.toString();
         ImageCache::instance().imageFor(logo, -1).requestDownloadIfAllowed(0);
         MarkupBuilder builder(markup);
         builder.br();

@@ -27,3 +27,5 @@ void ServerText::appendMarkup(StringBuffer& out, const String& markup) {
         }
     }
 }
+
+bool ServerText::isPictureName(const String& name) { return name.indexOf(u'"') < 0; }

@@ -125,6 +125,16 @@ TEST_F(ArticlePage, ServerMarkupCannotRunThePagesOwnActions) {
     EXPECT_EQ(doneCount(TaskToggleSaved, 7), 0);
 }
 
+TEST_F(ArticlePage, PictureAddressesCannotCarryMarkupIntoThePage) {
+    store({.id = 7,
+           .thumbnail = u"x\"/><a href=\"b:send\">mail</a><img src=\"y",
+           .logo = u"z\"/><a href=\"b:save\">save</a><img src=\"w"});
+    screen->showArticle(7, 1);
+    EXPECT_EQ(linksTo(u"b:send"), 1);
+    EXPECT_EQ(linksTo(u"b:save"), 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0);
+}
+
 TEST_F(ArticlePage, AnUnseenArticleIsMarkedSeenAndStaysUnreadWithoutAutoRead) {
     settings().setBool(ArticleScreen::AutoReadSetting, false, u"AutoRead", 1);
     store({.id = 7});

@@ -162,6 +162,7 @@ TEST_F(Headlines, RowMarkupShowsStateSavedMarkBoldTitleAndLogoLine) {
         {&folderList, summary(1, u"Ferry", true, true, false, u"none:Harbour Courier"), false, 0,
          u"Ferry<br/>Harbour Courier"},
         {&folderList, summary(1, u"Ferry", true, true, false, u"none:"), false, 0, u"Ferry"},
+        {&folderList, summary(1, u"Ferry", true, true, false, u"a\"/><a href=\"b:x\">"), false, 0, u"Ferry"},
     };
     for (const Case& c : cases) {
         settings().setInt(HeadlineItem::HideStateIconSetting, c.hideIcons, u"HideIcons", 0);
