@@ -94,6 +94,11 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
     Engine* engine = Engine::instance();
     ArticleRecord record;
     if (!engine || !engine->articles() || !engine->articles()->findById(articleId, record)) {
+        // Nothing of an article shown before may be shared or opened in this one's name.
+        m_link = String();
+        m_title = String();
+        m_read = false;
+        m_saved = false;
         setMarkup(page);
         return;
     }

@@ -100,6 +100,17 @@ TEST_F(ArticlePage, AnEmptyBodyLeavesOneShareRowAndNoThumbnailOrNoneLogo) {
     EXPECT_EQ(shown.find(u"By By"), std::u16string::npos);
 }
 
+TEST_F(ArticlePage, AMissingArticleShowsTheHeaderOnlyAndSharesNothingOfThePreviousOne) {
+    store({.id = 7, .title = u"Ferry"});
+    screen->showArticle(7, 1);
+    screen->showArticle(99, 1);
+    EXPECT_EQ(linksTo(u"b:send"), 0);
+    EXPECT_EQ(text().find(u"Ferry"), std::u16string::npos);
+    screen->handleCommand(2010);
+    ASSERT_EQ(share.twitter.size(), 1u);
+    EXPECT_TRUE(share.twitter[0].isEmpty());
+}
+
 TEST_F(ArticlePage, AThumbnailIsALinkToThePhotos) {
     store({.id = 7, .thumbnail = u"http://pictures.test/ferry.png"});
     screen->showArticle(7, 1);
