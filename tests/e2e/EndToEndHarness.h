@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -185,6 +186,28 @@ protected:
             sqlite3_finalize(rows);
         }
         return out;
+    }
+
+    // The first line where two snapshots differ, or empty when they are equal.
+    static std::string firstDifference(const std::string& before, const std::string& after) {
+        size_t a = 0;
+        size_t b = 0;
+        std::string table;
+        while (a < before.size() || b < after.size()) {
+            const size_t aEnd = std::min(before.find('\n', a), before.size());
+            const size_t bEnd = std::min(after.find('\n', b), after.size());
+            const std::string lineA = before.substr(a, aEnd - a);
+            const std::string lineB = after.substr(b, bEnd - b);
+            if (lineA != lineB) {
+                return "in " + table + " before: " + lineA.substr(0, 160) + "\n  after: " + lineB.substr(0, 160);
+            }
+            if (!lineA.empty() && lineA[0] == '[') {
+                table = lineA;
+            }
+            a = aEnd + 1;
+            b = bEnd + 1;
+        }
+        return std::string();
     }
 
     // One number from a query of the database.
