@@ -4,6 +4,7 @@
 #include "ScreensHarness.h"
 #include "platform/app/UiTimerThread.h"
 #include "ui/screens/SplashScreen.h"
+#include "ui/toolkit/CardPanel.h"
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,11 @@ TEST(ReaderStartup, ADatabaseThatDoesNotOpenIsShownAndTheEngineStaysStopped) {
         ui.app->runDueTimers();
         EXPECT_EQ(root.currentScreen(), MainScreen::instance());
         root.handleCommand(MainController::CommandRefresh);
+        // Opening a headline finds no tables and counts nothing, but still shows the page.
+        MainScreen::instance()->openArticle(1, 2);
+        EXPECT_EQ(root.currentScreen(), &MainScreen::instance()->articlePanel());
+        root.activeController()->handleCommand(Controller::CommandBack);
+        EXPECT_EQ(root.currentScreen(), MainScreen::instance());
         checked = true;
     });
     EXPECT_EQ(ui.app->run(), 0);
