@@ -12,7 +12,6 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/MemberCallback.h"
 #include "platform/services/BrandProfile.h"
-#include "platform/services/DeviceServices.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/screens/ServerText.h"
 #include "ui/screens/ShareActions.h"
@@ -23,6 +22,11 @@
 #include "ui/toolkit/StyleClasses.h"
 
 namespace {
+
+// Through the link hooks, where every link leaving the program goes.
+void openLinkInBrowser(const String& address) {
+    if (RichTextView::linkHooks().openUrl) RichTextView::linkHooks().openUrl(address);
+}
 
 constexpr int32_t StringBackToHeadlines = 2416;
 constexpr int32_t StringSend = 2399;
@@ -232,7 +236,7 @@ void ArticleScreen::toggleSave() {
 void ArticleScreen::openAd() {
     if (m_ad.link.isEmpty()) return;
     m_reporter.reportClick(m_ad);
-    openUrl(m_ad.link);
+    openLinkInBrowser(m_ad.link);
 }
 
 void ArticleScreen::back() { handleCommand(CommandBack); }
@@ -296,7 +300,7 @@ void ArticleScreen::handleCommand(int32_t command) {
         toggleSave();
         break;
     case CommandViewInBrowser:
-        openUrl(m_link);
+        openLinkInBrowser(m_link);
         break;
     case CommandMarkRead:
     case CommandMarkUnread:

@@ -1,7 +1,14 @@
 #include "ui/screens/FeedTab.h"
 
+#include "platform/core/StringBuffer.h"
 #include "ui/screens/HeadlinePage.h"
 #include "ui/toolkit/TabButton.h"
+
+namespace {
+
+constexpr int32_t StringSelectYourNews = 2419;
+
+}  // namespace
 
 FeedTab::FeedTab(Controller* owner, ArticleOpener* opener, const FolderEntry& entry)
     : m_owner(owner), m_opener(opener) {
@@ -64,4 +71,12 @@ void FeedTab::openArticle(double articleId, double folderId) {
 
 void FeedTab::openerNotify() {
     if (m_opener) m_opener->openerNotify();
+}
+
+String subTabTitle(const FolderEntry& entry) {
+    StringBuffer title;
+    title.appendResource(StringSelectYourNews);
+    title.append(entry.name());
+    title.append(u':');
+    return title.toString();
 }

@@ -65,3 +65,6 @@ private:
     FeedTabContent m_content;
     std::unique_ptr<HeadlinePage> m_page;
 };
+
+// "Select your news for <name>:", the title of a category's feed-management screen.
+String subTabTitle(const FolderEntry& entry);

@@ -106,6 +106,10 @@ void HeadlineItem::layout(Graphics& g) {
     const ImageHolder menuIcon = menuIconImage();
     const int32_t minHeight = std::max(menuIcon.height(), m_thumbnail.height() + 4);
 
+    // The text takes the row's ink; the row paints the background itself.
+    Style textStyle;
+    textStyle.font = style.font;
+    m_view.setStyle(textStyle);
     m_view.setMarkup(buildMarkup());
     const Rect content = getContentBounds();
     m_view.setBounds(Rect(textOffset, 0, std::max(0, content.width - menuIcon.width() - textOffset), 0));

@@ -4,12 +4,16 @@
 #include "platform/core/MemberCallback.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/services/BrandProfile.h"
-#include "platform/services/DeviceServices.h"
 #include "ui/screens/ServerText.h"
 #include "ui/toolkit/MarkupBuilder.h"
 #include "ui/toolkit/RichTextView.h"
 
 namespace {
+
+// Through the link hooks, where every link leaving the program goes.
+void openLinkInBrowser(const String& address) {
+    if (RichTextView::linkHooks().openUrl) RichTextView::linkHooks().openUrl(address);
+}
 
 constexpr int32_t StringVersion = 2389;
 constexpr int32_t StringAvailable = 2390;
@@ -44,7 +48,7 @@ NewVersionTab::NewVersionTab(const String& version, Controller* owner, Callback*
 NewVersionTab::~NewVersionTab() = default;
 
 void NewVersionTab::downloadNow() {
-    openUrl(String(mobileSiteUrl()));
+    openLinkInBrowser(String(mobileSiteUrl()));
     later();
 }
 
