@@ -79,11 +79,9 @@ void FormHost::render(Graphics& g) {
         if (isCurrentScreen()) ScreenStack::pop();
         return;
     }
-    if (formIsUp()) {
-        m_form->render(g);
-    } else {
-        g.fillRect(Rect(0, 0, g.width(), g.height()), BrandColour::White, 255);
-    }
+    // A form that is not shown yet draws nothing: the page stays plain.
+    g.fillRect(Rect(0, 0, g.width(), g.height()), BrandColour::White, 255);
+    if (formIsUp()) m_form->render(g);
 }
 
 void FormHost::setupMenu() { setMenuBar(formIsUp() ? m_form->menuId() : MenuBarBack); }

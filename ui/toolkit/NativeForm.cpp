@@ -372,6 +372,11 @@ void NativeForm::scrollFocusIntoView() {
 
 bool NativeForm::preTranslateMessage(const AppMessageRecord& message) {
     if (!m_dialog) return false;
+    // In full-screen mode the soft keys come as keys; the frame shows the bar for them.
+    if ((message.message == AppMessage::KeyDown || message.message == AppMessage::KeyUp) &&
+        (message.wParam == SoftKeyLeft || message.wParam == SoftKeyRight)) {
+        return false;
+    }
     if (isEditMenuOpen()) {
         // The menu takes the keys while it is open; Back takes it down.
         if (message.message == AppMessage::KeyDown) {

@@ -34,6 +34,8 @@ public:
     // The message a window backend posts for a typed character (wParam).
     static constexpr uint32_t CharMessage = 0x0102;
     static constexpr int32_t KeyBack = 27;
+    static constexpr uintptr_t SoftKeyLeft = 112;
+    static constexpr uintptr_t SoftKeyRight = 113;
 
     // The owner gets the commands the dialog does not take and the repaint requests; it may be
     // null. Takes both callbacks.

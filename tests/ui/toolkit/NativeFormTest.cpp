@@ -145,6 +145,10 @@ TEST_F(NativeFormFixture, GoingBackRunsTheCancelCallbackOrCloses) {
     EXPECT_FALSE(without.hasDialog());
     EXPECT_EQ(without.item(field)->control, nullptr);
     EXPECT_FALSE(without.preTranslateMessage(keyDown('A')));
+    // The soft keys of full-screen mode are left to the frame while the dialog is up.
+    EXPECT_FALSE(withCallback.preTranslateMessage(keyDown(112)));
+    EXPECT_FALSE(withCallback.preTranslateMessage(keyDown(113)));
+    EXPECT_TRUE(withCallback.preTranslateMessage(keyDown(114)));
     EXPECT_FALSE(without.handleCommand(Controller::CommandDone));
     without.close();
     EXPECT_EQ(without.state(), Form::StateClosed);
