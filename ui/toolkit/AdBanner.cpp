@@ -15,9 +15,12 @@ AdBanner::AdBanner(Controller* list, const AdContent& ad)
     setFocusable(true);
     m_view->setOwner(this);
 
-    // The placeholder has no picture to look up or fetch.
+    // The placeholder has no picture to look up or fetch. The server's picture address goes into
+    // an attribute value, which runs to the next '"': an address holding one would end it early
+    // and the rest would be read as markup, so such a picture is left out.
+    const bool usablePicture = !ad.image.isEmpty() && ad.image.indexOf(u'"') < 0;
     ImageHolder picture;
-    if (!ad.image.isEmpty()) {
+    if (usablePicture) {
         picture = ImageCache::instance().imageFor(ad.image, -1);
         picture.requestDownloadIfAllowed(0);
     }
@@ -27,7 +30,9 @@ AdBanner::AdBanner(Controller* list, const AdContent& ad)
     const int32_t depth = builder.openCentre();
     builder.image(String(u"ad.png"));
     builder.br();
-    builder.image(ad.image);
+    if (usablePicture) {
+        builder.image(ad.image);
+    }
     builder.br();
     builder.append(ad.text);
     if (m_view->getFontSpec().stringWidth(ad.text) > 0 && picture.width() > 0) builder.br();

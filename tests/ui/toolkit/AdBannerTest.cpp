@@ -106,4 +106,17 @@ TEST_F(AdBannerTest, ChoosingAnAdOpensItsLinkAndOtherCommandsGoToTheList) {
     EXPECT_EQ(g_opened.size(), 3u);
 }
 
+TEST_F(AdBannerTest, APictureAddressHoldingAQuoteIsLeftOutAndAddsNoMarkup) {
+    AdContent ad;
+    ad.text = String(u"Offer");
+    ad.image = String(u"x.png\"><a href=\"http://evil.example\">Click</a><img src=\"y.png");
+    AdBanner banner(&list, ad);
+    int images = 0;
+    for (int i = 0; i < banner.view().runs().count(); ++i) {
+        images += banner.view().runs().data()[i].kind == RunImage ? 1 : 0;
+    }
+    EXPECT_EQ(images, 2);
+    EXPECT_EQ(std::u16string(banner.view().text().toString().text()), u"Offer");
+}
+
 }  // namespace
