@@ -1,5 +1,5 @@
 // A whole feed refresh reply handled from memory: a gzipped page of 50 channels x 40 items with
-// 1 KB descriptions (about 3 MB as XML) inflated, parsed and stored by the reader's request, beside
+// 1 KB descriptions (about 2.5 MB as XML) inflated, parsed and stored by the reader's request, beside
 // the yardstick pipeline of zlib, expat and plain SQLite prepared inserts doing the same work.
 #include <benchmark/benchmark.h>
 
@@ -37,13 +37,28 @@ struct Reply {
     std::string gzipped;
 };
 
+// Text that compresses about as well as real prose: words drawn by a small generator from a
+// pool, with numbers mixed in.
 std::string words(int bytes, int seed) {
-    static const char* const pool[] = {"harbour", "tide", "ferry", "market", "council", "weather", "bridge",
-                                       "festival", "school", "lighthouse", "orchard", "river", "moor", "quay"};
+    static const char* const pool[] = {
+        "harbour", "tide", "ferry", "market", "council", "weather", "bridge", "festival", "school",
+        "lighthouse", "orchard", "river", "moor", "quay", "the", "a", "of", "and", "to", "in", "for",
+        "on", "with", "after", "before", "said", "will", "new", "plans", "week", "morning", "evening",
+        "residents", "visitors", "road", "station", "library", "museum", "garden", "club", "match",
+        "season", "price", "boats", "nets", "fish", "bakery", "volunteers", "repairs", "opening",
+        "closed", "north", "south", "valley", "village", "town", "hall", "meeting", "report", "storm",
+        "sunshine", "rain", "wind", "snow"};
+    constexpr unsigned PoolSize = sizeof pool / sizeof pool[0];
     std::string out;
-    for (int i = seed; static_cast<int>(out.size()) < bytes; ++i) {
-        out += pool[(i * 7) % 14];
-        out += (i % 11 == 0) ? ". " : " ";
+    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1u;
+    while (static_cast<int>(out.size()) < bytes) {
+        state = state * 1664525u + 1013904223u;
+        if ((state >> 28) == 0) {
+            out += std::to_string((state >> 8) % 10000);
+        } else {
+            out += pool[(state >> 10) % PoolSize];
+        }
+        out += ((state >> 20) % 13 == 0) ? ". " : " ";
     }
     out.resize(static_cast<size_t>(bytes));
     return out;
