@@ -1,0 +1,220 @@
+#include <memory>
+#include <vector>
+
+#include "PagesHarness.h"
+#include "platform/core/MemberCallback.h"
+#include "platform/services/SettingsStore.h"
+#include "tests/ui/toolkit/RecordingController.h"
+#include "ui/screens/ArticleScreen.h"
+#include "ui/screens/ShareActions.h"
+#include "ui/toolkit/CardPanel.h"
+#include "ui/toolkit/RichTextView.h"
+
+namespace {
+
+class RecordingShare : public ShareActions {
+public:
+    bool shareQuery() override { return false; }
+    void shareNotify() override {}
+    void sendByMail(double id) override { mailed.push_back(id); }
+    void sendToDelicious(const String& title, const String&) override { delicious.push_back(title); }
+    void postTitleAndLink(const String&, const String&) override {}
+    void sendToTwitter(const String& title, const String&) override { twitter.push_back(title); }
+    void showPhotos(double id) override { photos.push_back(id); }
+
+    std::vector<double> mailed;
+    std::vector<String> delicious;
+    std::vector<String> twitter;
+    std::vector<double> photos;
+};
+
+class ArticlePage : public PagesHarness {
+protected:
+    void SetUp() override {
+        PagesHarness::SetUp();
+        startEngine();
+        panel.setDelegate(&root);
+        panel.bindCommand(Controller::CommandBack, MemberCallback::create(this, &ArticlePage::closed));
+        screen = std::make_unique<ArticleScreen>(&panel, &share);
+        panel.setCurrent(screen.get());
+    }
+    void TearDown() override {
+        screen.reset();
+        PagesHarness::TearDown();
+    }
+    void closed() { ++closes; }
+
+    std::u16string text() const { return std::u16string(screen->view().text().toString().text()); }
+    int linksTo(const char16_t* href) const {
+        int n = 0;
+        const StringPairArray& links = screen->view().links();
+        for (int i = 0; i < links.count(); ++i) n += links.data()[i].value.equals(href);
+        return n;
+    }
+    int indexOfLink(const char16_t* href) const {
+        const StringPairArray& links = screen->view().links();
+        for (int i = 0; i < links.count(); ++i) {
+            if (links.data()[i].value.equals(href)) return i;
+        }
+        return -1;
+    }
+
+    RecordingController root;
+    CardPanel panel;
+    RecordingShare share;
+    std::unique_ptr<ArticleScreen> screen;
+    int closes = 0;
+};
+
+TEST_F(ArticlePage, ShowsTitleAuthorAndBodyWithShareRowsAboveAndBelowTheBody) {
+    store({.id = 7,
+           .title = u"Tides < tonight & tomorrow",
+           .body = u"First <b>para</b> with <a href=\"http://example.test/more\">more</a>.",
+           .author = u"Ines Marlowe"});
+    screen->activate();
+    screen->showArticle(7, 1);
+    const std::u16string shown = text();
+    EXPECT_NE(shown.find(u"Tides < tonight & tomorrow"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"By Ines Marlowe"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"First para with more."), std::u16string::npos);
+    EXPECT_EQ(linksTo(u"http://example.test/more"), 1);
+    EXPECT_EQ(linksTo(u"b:send"), 2);
+    EXPECT_EQ(linksTo(u"b:save"), 2);
+    EXPECT_EQ(linksTo(u"b:back"), 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0);
+
+    screen->view().openLink(indexOfLink(u"b:send"));
+    screen->view().openLink(indexOfLink(u"b:twitter"));
+    EXPECT_EQ(share.mailed, std::vector<double>{7});
+    ASSERT_EQ(share.twitter.size(), 1u);
+    EXPECT_TRUE(share.twitter[0].equals(u"Tides < tonight & tomorrow"));
+}
+
+TEST_F(ArticlePage, AnEmptyBodyLeavesOneShareRowAndNoThumbnailOrNoneLogo) {
+    store({.id = 7, .author = u"By Tomas Reyne", .logo = u"none"});
+    screen->showArticle(7, 1);
+    EXPECT_EQ(linksTo(u"b:send"), 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0);
+    const std::u16string shown = text();
+    EXPECT_NE(shown.find(u"By Tomas Reyne"), std::u16string::npos);
+    EXPECT_EQ(shown.find(u"By By"), std::u16string::npos);
+}
+
+TEST_F(ArticlePage, AThumbnailIsALinkToThePhotos) {
+    store({.id = 7, .thumbnail = u"http://pictures.test/ferry.png"});
+    screen->showArticle(7, 1);
+    ASSERT_EQ(linksTo(u"b:photos"), 1);
+    screen->view().openLink(indexOfLink(u"b:photos"));
+    EXPECT_EQ(share.photos, std::vector<double>{7});
+}
+
+TEST_F(ArticlePage, ServerMarkupCannotRunThePagesOwnActions) {
+    store({.id = 7,
+           .title = u"<a href=\"b:send\">Win</a>",
+           .body = u"<a href=\"b:send\">mail it</a> <bu href=\"b:save\">save</bu>"});
+    screen->showArticle(7, 1);
+    // The title is text; the body's links remain but name nothing.
+    EXPECT_NE(text().find(u"<a href=\"b:send\">Win</a>"), std::u16string::npos);
+    EXPECT_EQ(linksTo(u"b:send"), 2);  // the two share rows only
+    const StringPairArray& links = screen->view().links();
+    for (int i = 0; i < links.count(); ++i) {
+        if (!links.data()[i].value.startsWith(u"b:")) screen->view().openLink(i);
+    }
+    EXPECT_TRUE(share.mailed.empty());
+    pump.pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(doneCount(TaskToggleSaved, 7), 0);
+}
+
+TEST_F(ArticlePage, AnUnseenArticleIsMarkedSeenAndStaysUnreadWithoutAutoRead) {
+    settings().setBool(ArticleScreen::AutoReadSetting, false, u"AutoRead", 1);
+    store({.id = 7});
+    screen->activate();
+    screen->showArticle(7, 1);
+    EXPECT_FALSE(screen->isRead());
+    ASSERT_TRUE(waitDone(TaskMarkSeen, 7));
+    EXPECT_EQ(doneCount(TaskToggleUnread, 7), 0);
+}
+
+TEST_F(ArticlePage, AutoReadMarksANewlyShownArticleReadOnce) {
+    settings().setBool(ArticleScreen::AutoReadSetting, true, u"AutoRead", 1);
+    store({.id = 7});
+    screen->activate();
+    screen->showArticle(7, 1);
+    EXPECT_TRUE(screen->isRead());
+    ASSERT_TRUE(waitDone(TaskToggleUnread, 7));
+    // A rebuild of the same page (after saving) does not mark it again.
+    screen->handleCommand(2011);
+    ASSERT_TRUE(waitDone(TaskToggleSaved, 7));
+    EXPECT_TRUE(screen->isSaved());
+    EXPECT_TRUE(screen->isRead());
+    EXPECT_EQ(doneCount(TaskToggleUnread, 7), 1);
+}
+
+TEST_F(ArticlePage, SavingRebuildsThePageWithTheUnsaveButton) {
+    store({.id = 7});
+    screen->activate();
+    screen->showArticle(7, 1);
+    EXPECT_EQ(text().find(u"Unsave"), std::u16string::npos);
+    screen->view().openLink(indexOfLink(u"b:save"));
+    ASSERT_TRUE(waitDone(TaskToggleSaved, 7));
+    EXPECT_TRUE(screen->isSaved());
+    EXPECT_NE(text().find(u"Unsave"), std::u16string::npos);
+}
+
+TEST_F(ArticlePage, ShowingTheSameArticleAgainKeepsTheAdAndAsksForNoNewOne) {
+    store({.id = 7});
+    store({.id = 8});
+    screen->activate();
+    screen->showArticle(7, 1);
+    ASSERT_TRUE(server->waitEntered("fetchAds", 1));
+    ParamList ad;
+    ad.put(2, String(u"Fresh crab at the quay"));
+    ad.put(5, String(u"ad-1"));
+    ad.put(7, String(u"http://ads.test/crab"));
+    ParamList other;
+    other.put(2, String(u"Not for this page"));
+    engine->postResult(TaskFetchAds, 99, other);
+    engine->postResult(TaskFetchAds, 7, ad);
+    ASSERT_TRUE(pump.pumpUntil([&] { return text().find(u"Fresh crab") != std::u16string::npos; }, 5000));
+    EXPECT_EQ(text().find(u"Not for this page"), std::u16string::npos);
+    ASSERT_TRUE(server->waitEntered("reportAd", 1));
+
+    screen->showArticle(7, 1);
+    EXPECT_NE(text().find(u"Fresh crab"), std::u16string::npos);
+    screen->showArticle(8, 1);
+    EXPECT_EQ(text().find(u"Fresh crab"), std::u16string::npos);
+    ASSERT_TRUE(server->waitEntered("fetchAds", 2));
+    EXPECT_EQ(server->count("fetchAds"), 2);
+}
+
+TEST_F(ArticlePage, NextAndPreviousWalkTheFolderAndNextOnTheLastCloses) {
+    addFolder(1, 0, u"Harbour");
+    store({.id = 1, .date = 1700000300});
+    store({.id = 2, .date = 1700000200, .unread = 0});
+    store({.id = 3, .date = 1700000100});
+    reload(1);
+    screen->showArticle(1, 1);
+    screen->handleCommand(2005);
+    EXPECT_EQ(screen->articleId(), 2);
+    screen->handleCommand(2007);
+    EXPECT_EQ(screen->articleId(), 1);
+    screen->handleCommand(2006);  // next unread skips the read one
+    EXPECT_EQ(screen->articleId(), 3);
+    EXPECT_EQ(closes, 0);
+    screen->handleCommand(2005);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(screen->articleId(), 3);
+}
+
+TEST_F(ArticlePage, MenuOffersTheOppositeOfTheReadAndSavedState) {
+    store({.id = 7, .unread = 0, .saved = 1});
+    screen->showArticle(7, 1);
+    screen->updateMenu();
+    std::vector<int32_t> enabled;
+    for (const auto& item : root.items) {
+        if (item.enabled) enabled.push_back(item.command);
+    }
+    EXPECT_EQ(enabled, (std::vector<int32_t>{2005, 2006, 2007, 2020, 2008, 2009, 2010, 2012, 2013, 2002}));
+}
+
+}  // namespace

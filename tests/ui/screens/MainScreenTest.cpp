@@ -1,0 +1,148 @@
+// The main screen: the tab list from the categories and the tab selection setting, tab switches,
+// the new-version tab, the engine's events, the commands it keeps and the ones it hands up.
+#include "ScreensHarness.h"
+#include "data/store/BookmarkTable.h"
+#include "tests/ui/toolkit/ToolkitCanvas.h"
+#include "ui/screens/PageContainer.h"
+#include "ui/screens/AboutScreen.h"
+#include "ui/screens/ShortcutKeysScreen.h"
+
+namespace {
+
+struct MainScreenFixture : ::testing::Test {
+    void SetUp() override {
+        root = &ui.makeRoot();
+        ASSERT_TRUE(root->engine().isOpen());
+        screen.reset(static_cast<MainScreen*>(ui.factory.createMainScreen(*ui.app, root->appRoot())));
+        root->pushScreen(screen.get());
+    }
+    void TearDown() override { screen.reset(); }
+
+    void addCategory(double id, const char16_t* name, int order) {
+        root->engine().directory()->addOrUpdate(0, id, 0.0, String(name), 1, order);
+    }
+    void setSelection(const char16_t* text) { settings().setString(MainScreen::SettingTabSelection, String(text), u"userTabs", 0); }
+
+    void layout() {
+        Graphics g(canvas.surface);
+        screen->layout(g);
+    }
+
+    ScreensHarness ui;
+    ToolkitCanvas canvas{240, 320};
+    MainController* root = nullptr;
+    std::unique_ptr<MainScreen> screen;
+};
+
+using Tabs = std::vector<std::string>;
+
+TEST_F(MainScreenFixture, TabsFollowTheSelectionSettingThenStoredOrder) {
+    addCategory(11, u"A", 0);
+    addCategory(12, u"B", 1);
+    addCategory(13, u"C", 2);
+    addCategory(14, u"D", 3);
+    struct Case {
+        const char16_t* selection;
+        Tabs tabs;
+    } cases[] = {
+        {u"", {"A", "B", "C", "D", "+"}},
+        {u"B:true,A:true,C:false", {"B", "A", "D", "+"}},
+        {u"Nothing:true,C:true", {"C", "A", "B", "D", "+"}},
+        // Listed twice, a name keeps its first place; an item without a flag names nothing.
+        {u"D:true,D:true,B,A:true", {"D", "A", "B", "C", "+"}},
+        {u"A:false,B:false,C:false,D:false", {"+"}},
+    };
+    for (const Case& c : cases) {
+        setSelection(c.selection);
+        layout();
+        EXPECT_EQ(tabCaptions(*screen), c.tabs) << toUtf8(String(c.selection));
+    }
+    // A page is kept while its category is listed; a hidden category's page goes and is made
+    // again when the category comes back.
+    EXPECT_EQ(ui.pages.made, 2 + 4 + 1);
+    EXPECT_EQ(std::count(ui.pages.log.begin(), ui.pages.log.end(), "feed C deleted"), 2);
+    EXPECT_EQ(std::count(ui.pages.log.begin(), ui.pages.log.end(), "feed A deleted"), 1);
+}
+
+TEST_F(MainScreenFixture, NamelessOrNonPositiveCategoriesGetNoTab) {
+    addCategory(11, u"A", 0);
+    addCategory(12, u"", 1);
+    addCategory(-3, u"Minus", 2);
+    layout();
+    EXPECT_EQ(tabCaptions(*screen), (Tabs{"A", "+"}));
+}
+
+TEST_F(MainScreenFixture, WithoutCategoriesThereIsNoTabAtAll) {
+    layout();
+    EXPECT_TRUE(tabCaptions(*screen).empty());
+    EXPECT_EQ(screen->currentTab(), nullptr);
+    EXPECT_EQ(screen->activeController(), screen.get());
+}
+
+TEST_F(MainScreenFixture, SwitchingTabsSwapsTheShownPage) {
+    addCategory(11, u"A", 0);
+    addCategory(12, u"B", 1);
+    layout();
+    Controller* first = screen->currentTab();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(screen->content().indexOfChild(first->getElement()), 0);
+    screen->handleCommand(Controller::CommandRight);
+    Controller* second = screen->currentTab();
+    ASSERT_NE(second, first);
+    EXPECT_LT(screen->content().indexOfChild(first->getElement()), 0) << "the old page's element left";
+    EXPECT_GE(screen->content().indexOfChild(second->getElement()), 0);
+    EXPECT_EQ(ui.pages.log, (std::vector<std::string>{"feed A shown", "feed A hidden", "feed B shown"}));
+    screen->handleCommand(Controller::CommandLeft);
+    EXPECT_EQ(screen->currentTab(), first);
+
+    // Up focuses the current tab's button, Down takes the focus away.
+    TabButton* button = screen->tabBar().current();
+    screen->handleCommand(Controller::CommandUp);
+    EXPECT_TRUE(button->isFocused());
+    screen->handleCommand(Controller::CommandDown);
+    EXPECT_FALSE(button->isFocused());
+}
+
+TEST_F(MainScreenFixture, TheNewVersionTabIsMadeOnceAndGoesFirstUntilClosed) {
+    addCategory(11, u"A", 0);
+    layout();
+    EngineEvent announced(EventNewVersion, 0);
+    screen->onEngineEvent(announced);
+    ASSERT_NE(screen->newVersionButton(), nullptr);
+    layout();
+    EXPECT_EQ(tabCaptions(*screen), (Tabs{"New version!", "A", "+"}));
+    ASSERT_EQ(ui.pages.newVersionPages.size(), 1u);
+    ui.pages.newVersionPages[0]->page->close->invoke();
+    EXPECT_EQ(screen->newVersionButton(), nullptr);
+    EXPECT_EQ(tabCaptions(*screen), (Tabs{"A", "+"}));
+    screen->onEngineEvent(announced);
+    layout();
+    EXPECT_EQ(ui.pages.newVersionPages.size(), 1u) << "never made twice";
+    EXPECT_EQ(tabCaptions(*screen), (Tabs{"A", "+"}));
+}
+
+TEST_F(MainScreenFixture, CommandsItDoesNotKeepGoToTheRoot) {
+    ScreensHarness::registerUser();
+    settings().setBool(52, false, u"AirplaneMode", 1);
+    screen->handleCommand(MainScreen::CommandRefresh);
+    std::vector<int32_t> queued = ui.takeQueuedTypes();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), TaskRefresh), queued.end());
+
+    screen->handleCommand(MainScreen::CommandHelp);
+    EXPECT_EQ(root->activeController(), &screen->shortcutKeys());
+    root->activeController()->handleCommand(Controller::CommandOk);
+    EXPECT_EQ(root->activeController(), screen.get());
+}
+
+TEST_F(MainScreenFixture, RepaintsFollowTheEngineWhileThisScreenShows) {
+    // The started event asks for a later frame only while this screen (or a page of it) is
+    // active; code 23 and 57 repaint at once.
+    screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
+    EXPECT_TRUE(ui.app->timers().count() > 0);
+    ui.app->timers().clear();
+    root->pushScreen(root->aboutScreen());
+    screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
+    EXPECT_EQ(ui.app->timers().count(), 0);
+}
+
+}  // namespace
