@@ -1,6 +1,9 @@
 // Work kept while offline and sent once the reader is back, and the server's failures: each gives
 // the user a clear error and leaves the stored data as the failed page found it.
+#include <map>
+
 #include "EndToEndHarness.h"
+#include "data/protocol/EngineProtocolAdapter.h"
 
 namespace e2e {
 namespace {
@@ -77,6 +80,64 @@ TEST_F(EndToEnd, RefreshFaultsFailTheRefreshAndLeaveTheDatabaseAsItWas) {
     ASSERT_TRUE(run(TaskRefresh)) << listener.allMessages();
     for (double id : published) {
         EXPECT_EQ(queryNumber("select count(*) from articles where col1 = " + std::to_string(id)), 1) << id;
+    }
+}
+
+// A refresh of two pages whose second page breaks: the first page's channels stay whole, the
+// second page leaves nothing behind, and the next refresh asks for exactly what is missing.
+TEST_F(EndToEnd, BrokenSecondPageKeepsTheFirstPageWholeAndNothingOfItsOwn) {
+    createAccount();
+    // Enough new items that the reply takes two pages.
+    for (int feed : {101, 102, 103, 201, 202, 203, 401, 602}) {
+        for (int i = 0; i < 10; ++i) {
+            server->control("publish", "{\"feed\": " + std::to_string(feed) + ", \"title\": \"Extra " +
+                                           std::to_string(i) + "\", \"description\": \"Filler.\"}");
+        }
+    }
+    // The first page passes (announcing the same host), the second is cut short.
+    server->script(R"([{"kind": "hostip", "host": "127.0.0.1", "path": "/tolvfeed/rss"},
+                       {"kind": "truncate", "bytes": 300, "path": "/tolvfeed/rss"}])");
+    const size_t before = requestsTo("/tolvfeed/rss").size();
+    EngineProtocolAdapter view(*engine);
+    std::map<double, std::string> tokensBefore;
+    for (const ProtocolEngine::FeedToken& feed : view.userFeedTokens()) {
+        tokensBefore[feed.id] = toUtf8(feed.token);
+    }
+    EXPECT_FALSE(run(TaskRefresh));
+    std::vector<JsonValue> pages = requestsTo("/tolvfeed/rss");
+    ASSERT_EQ(pages.size(), before + 2) << "two pages were asked for";
+    EXPECT_NE(formField(pages.back(), "remain"), "");
+
+    int whole = 0;
+    int untouched = 0;
+    for (const ProtocolEngine::FeedToken& feed : view.userFeedTokens()) {
+        if (feed.id < 0) {
+            continue;
+        }
+        const double count = queryNumber("select count(*) from articles where col2 = " +
+                                         std::to_string(static_cast<long long>(feed.id)));
+        const std::string token = toUtf8(feed.token);
+        if (count == 0) {
+            ++untouched;
+            EXPECT_EQ(token, tokensBefore[feed.id]) << "a channel that stored nothing keeps its token: " << feed.id;
+        } else {
+            ++whole;
+            // Articles only come with a channel read to its end, which moves its token on.
+            EXPECT_NE(token, tokensBefore[feed.id]) << "a part of a channel was kept: " << feed.id;
+        }
+    }
+    EXPECT_GT(whole, 0) << "the first page was stored";
+    EXPECT_GT(untouched, 0) << "nothing of the broken page was stored";
+
+    // The next refresh fills in the rest.
+    ASSERT_TRUE(run(TaskRefresh)) << listener.allMessages();
+    for (const ProtocolEngine::FeedToken& feed : view.userFeedTokens()) {
+        if (feed.id > 0 && feed.id != 601 && feed.id != 501) {
+            EXPECT_GT(queryNumber("select count(*) from articles where col2 = " +
+                                  std::to_string(static_cast<long long>(feed.id))),
+                      0)
+                << feed.id;
+        }
     }
 }
 
