@@ -35,6 +35,9 @@ int32_t AccountSetupScreen::timeZoneIndex(int32_t offsetHours) {
 }
 
 void AccountSetupScreen::start() {
+    // Without its database the engine takes no task: the request could never be made and the
+    // wait box would never go, so the user stays on the main screen (the error was shown).
+    if (!m_engine.isOpen()) return;
     // Started again after the user left the form: one registration is enough.
     if (!m_listening) {
         m_engine.addListener(this);

@@ -38,7 +38,7 @@ public:
     static int32_t timeZoneIndex(int32_t offsetHours);
 
     // Listens to the engine, presets the address and the time zone, goes on the screen stack and
-    // shows the form.
+    // shows the form. Nothing while the engine has no database.
     void start();
     void showForm();
     // The user confirmed the form: the settings saved and the account asked for.
