@@ -9,6 +9,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/screens/AboutScreen.h"
+#include "ui/screens/AccountSetupScreen.h"
 #include "ui/screens/EngineImagePoster.h"
 #include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/ScreenStack.h"
@@ -108,8 +109,7 @@ uint64_t MainController::now() const { return m_app.clock().now(); }
 // ---- start-up and shutdown ----
 
 bool MainController::start() {
-    // The account set-up screen belongs here once it exists; until then a new user only gets the
-    // main screen.
+    m_accountSetup = std::make_unique<AccountSetupScreen>(*m_engine, this);
     if (!m_engine->isOpen()) {
         onEngineMessage(MessageError, m_engine->database().lastError());
         return false;
@@ -173,7 +173,7 @@ void MainController::popScreen() {
 
 void MainController::popToHome() {
     popScreen();
-    // A new user would get the account set-up here; that screen is not part of this build yet.
+    if (!settings().isRegistered() && m_accountSetup) m_accountSetup->start();
 }
 
 Callback* MainController::popToHomeCallback() {

@@ -16,6 +16,7 @@
 #include "ui/toolkit/PointerCapture.h"
 
 class AboutScreen;
+class AccountSetupScreen;
 class EngineImagePoster;
 class ReaderApp;
 
@@ -75,6 +76,7 @@ public:
     Controller* currentScreen() const { return m_current; }
     const std::vector<Controller*>& screenStack() const { return m_stack; }
     AboutScreen* aboutScreen() const { return m_about.get(); }
+    AccountSetupScreen* accountSetupScreen() const { return m_accountSetup.get(); }
     uint64_t lastRefreshTick() const { return m_lastRefresh; }
 
     // Controller.
@@ -121,6 +123,8 @@ private:
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<FrameRoot> m_appRoot;
     std::unique_ptr<EngineImagePoster> m_imagePoster;
+    // After the engine: it stops listening to it when it goes.
+    std::unique_ptr<AccountSetupScreen> m_accountSetup;
     uint64_t m_lastRefresh = 0;
     bool m_listening = false;
 };
