@@ -10,11 +10,13 @@
 #include "data/engine/EngineTask.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/SettingsStore.h"
+#include "ScreensHarness.h"
 #include "tests/data/engine/EngineHarness.h"
 #include "tests/ui/toolkit/RecordingController.h"
 #include "tests/ui/toolkit/TestScreenStack.h"
 #include "ui/screens/DeliciousSendScreen.h"
 #include "ui/screens/EmailFormScreen.h"
+#include "ui/screens/MainScreen.h"
 #include "ui/screens/TwitterSendScreen.h"
 #include "ui/toolkit/ButtonWidget.h"
 #include "ui/toolkit/FormControl.h"
@@ -337,6 +339,57 @@ TEST_F(SendScreens, TheFormsOwnMenusCloseOnTheirCommandAndPassTheRestOn) {
         EXPECT_EQ(stack.size(), 0u);
     }
     EXPECT_EQ(owner.commands, (std::vector<int32_t>{2014, 2014}));
+}
+
+// The main screen opens the forms from its menu, the article screen's share buttons and links.
+struct MainScreenSends : ::testing::Test {
+    void SetUp() override {
+        root = &ui.makeRoot();
+        ASSERT_TRUE(root->engine().isOpen());
+        screen.reset(static_cast<MainScreen*>(ui.factory.createMainScreen(*ui.app, root->appRoot())));
+        root->pushScreen(screen.get());
+    }
+    void TearDown() override { screen.reset(); }
+
+    ScreensHarness ui;
+    MainController* root = nullptr;
+    std::unique_ptr<MainScreen> screen;
+};
+
+TEST_F(MainScreenSends, TellAFriendAndSendByMailAskWhereFeedbackAndMailtoOpenTheForm) {
+    screen->handleCommand(MainScreen::CommandTellAFriend);
+    EXPECT_EQ(root->currentScreen(), &screen->emailForm().sendToMenu());
+    EXPECT_EQ(screen->emailForm().mode(), EmailFormScreen::ModeTellAFriend);
+    screen->emailForm().sendToMenu().handleCommand(Controller::CommandBack);
+    EXPECT_EQ(root->currentScreen(), screen.get());
+
+    screen->sendByMail(7);
+    EXPECT_EQ(root->currentScreen(), &screen->emailForm().sendToMenu());
+    EXPECT_EQ(screen->emailForm().articleId(), 7);
+    screen->emailForm().sendToMenu().handleCommand(Controller::CommandBack);
+
+    screen->handleCommand(MainScreen::CommandFeedback);
+    EXPECT_EQ(root->currentScreen(), &screen->emailForm());
+    EXPECT_EQ(screen->emailForm().mode(), EmailFormScreen::ModeFeedback);
+
+    screen->composeMailTo(String(u"desk@example.org"));
+    const Form* form = screen->emailForm().form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(u16(form->item(screen->emailForm().emailItem())->control->text()), u"desk@example.org");
+}
+
+TEST_F(MainScreenSends, DeliciousAndTwitterOpenTheirFormsOnlyWithAnAccount) {
+    screen->sendToDelicious(String(u"Title"), String(u"http://example.test/a"));
+    EXPECT_EQ(screen->deliciousForm().form(), nullptr);
+    ASSERT_EQ(ui.window.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.window.messageBoxes()[0].text, resource(2359));
+
+    settings().setString(49, String(u"reader"), u"514", 1);
+    settings().setString(50, String(u"secret"), u"515", 1);
+    screen->sendToTwitter(String(u"Title"), String(u"http://example.test/a"));
+    EXPECT_EQ(root->currentScreen(), &screen->twitterForm());
+    EXPECT_EQ(u16(screen->twitterForm().link()), u"http://example.test/a");
+    EXPECT_EQ(ui.window.messageBoxes().size(), 1u);
 }
 
 }  // namespace
