@@ -12,10 +12,13 @@
 #include "platform/services/BrandProfile.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/screens/ArticleScreen.h"
+#include "ui/screens/DeliciousSendScreen.h"
+#include "ui/screens/EmailFormScreen.h"
 #include "ui/screens/MainController.h"
 #include "ui/screens/PageContainer.h"
 #include "ui/screens/ShortcutKeysScreen.h"
 #include "ui/screens/TabPageMaker.h"
+#include "ui/screens/TwitterSendScreen.h"
 #include "ui/toolkit/ActivityIndicator.h"
 #include "ui/toolkit/BrandStyles.h"
 #include "ui/toolkit/CardPanel.h"
@@ -84,6 +87,9 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
     m_photoPanel->setDelegate(&m_root);
 
     m_shortcutKeys = std::make_unique<ShortcutKeysScreen>(&m_root, m_root.popScreenCallback());
+    m_emailForm = std::make_unique<EmailFormScreen>(this, m_engine);
+    m_deliciousForm = std::make_unique<DeliciousSendScreen>(this, m_engine);
+    m_twitterForm = std::make_unique<TwitterSendScreen>(this, m_engine);
 
     if (m_pages != nullptr) {
         m_configureTab = m_pages->makeConfigureTab(*this);
@@ -202,12 +208,13 @@ void MainScreen::handleCommand(int32_t command) {
         m_root.pushScreen(m_shortcutKeys.get());
         break;
     case CommandTellAFriend:
-        // The e-mail form is not part of this build yet.
         if (Application* app = getApp()) {
             app->setBackKeyMode(0);
         }
+        m_emailForm->startTellAFriend();
         break;
     case CommandFeedback:
+        m_emailForm->startFeedback();
         break;
     default:
         m_root.handleCommand(command);
@@ -487,10 +494,9 @@ void MainScreen::closeArticle() {
 
 void MainScreen::closePhotos() { m_root.popScreen(); }
 
-// The e-mail, delicious and Twitter forms and the photo gallery are not part of this build yet;
-// their requests do nothing.
-void MainScreen::sendByMail(double) {}
-void MainScreen::sendToDelicious(const String&, const String&) {}
-void MainScreen::sendToTwitter(const String&, const String&) {}
+void MainScreen::sendByMail(double articleId) { m_emailForm->startSendArticle(articleId); }
+void MainScreen::sendToDelicious(const String& title, const String& link) { m_deliciousForm->open(title, link); }
+void MainScreen::sendToTwitter(const String& title, const String& link) { m_twitterForm->open(title, link); }
+// The photo gallery is not part of this build yet; the request does nothing.
 void MainScreen::showPhotos(double) {}
-void MainScreen::composeMailTo(const String&) {}
+void MainScreen::composeMailTo(const String& address) { m_emailForm->composeTo(address); }

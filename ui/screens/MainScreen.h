@@ -20,6 +20,8 @@
 class ActivityIndicator;
 class ArticleScreen;
 class CardPanel;
+class DeliciousSendScreen;
+class EmailFormScreen;
 class Engine;
 class FolderEntry;
 class MainController;
@@ -30,6 +32,7 @@ class Tab;
 class TabBar;
 class TabButton;
 class TabPageMaker;
+class TwitterSendScreen;
 
 class MainScreen : public DelegatingController,
                    public ArticleOpener,
@@ -108,6 +111,9 @@ public:
     ArticleScreen& articleScreen() { return *m_articleScreen; }
     CardPanel& photoPanel() { return *m_photoPanel; }
     ShortcutKeysScreen& shortcutKeys() { return *m_shortcutKeys; }
+    EmailFormScreen& emailForm() { return *m_emailForm; }
+    DeliciousSendScreen& deliciousForm() { return *m_deliciousForm; }
+    TwitterSendScreen& twitterForm() { return *m_twitterForm; }
 
 private:
     // The page's Tab with its new button, or null when no page could be made.
@@ -139,4 +145,7 @@ private:
     std::unique_ptr<ArticleScreen> m_articleScreen;
     std::unique_ptr<CardPanel> m_photoPanel;
     std::unique_ptr<ShortcutKeysScreen> m_shortcutKeys;
+    std::unique_ptr<EmailFormScreen> m_emailForm;
+    std::unique_ptr<DeliciousSendScreen> m_deliciousForm;
+    std::unique_ptr<TwitterSendScreen> m_twitterForm;
 };

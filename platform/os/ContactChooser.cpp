@@ -1,0 +1,3 @@
+#include "platform/os/ContactChooser.h"
+
+bool ContactChooser::chooseEmailAddress(std::u16string&) { return false; }
