@@ -18,6 +18,7 @@
 class AboutScreen;
 class EngineImagePoster;
 class ReaderApp;
+class SettingsScreen;
 
 class MainController : public Controller, public EngineListener {
 public:
@@ -75,6 +76,7 @@ public:
     Controller* currentScreen() const { return m_current; }
     const std::vector<Controller*>& screenStack() const { return m_stack; }
     AboutScreen* aboutScreen() const { return m_about.get(); }
+    SettingsScreen* settingsScreen() const { return m_settingsScreen.get(); }
     uint64_t lastRefreshTick() const { return m_lastRefresh; }
 
     // Controller.
@@ -117,6 +119,7 @@ private:
     Controller* m_current;
     PointerCapture m_capture;
     std::unique_ptr<AboutScreen> m_about;
+    std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::vector<Controller*> m_stack;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<FrameRoot> m_appRoot;
