@@ -8,6 +8,12 @@
 #include "ui/screens/NewVersionTab.h"
 #include "ui/screens/SavedTab.h"
 
+ReaderTabPages::ReaderTabPages() { AdReporter::install(&m_adReporter); }
+
+ReaderTabPages::~ReaderTabPages() {
+    if (AdReporter::installed() == &m_adReporter) AdReporter::install(nullptr);
+}
+
 Tab* ReaderTabPages::makeFeedTab(MainScreen& owner, ArticleOpener& opener, const FolderEntry& entry) {
     return new FeedTab(&owner, &opener, entry);
 }

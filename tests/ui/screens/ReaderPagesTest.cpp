@@ -18,6 +18,7 @@
 #include "ui/screens/HeadlineItem.h"
 #include "ui/screens/HeadlinePage.h"
 #include "ui/screens/ReaderTabPages.h"
+#include "ui/toolkit/AdReporter.h"
 #include "ui/toolkit/CardPanel.h"
 #include "ui/toolkit/ListElement.h"
 #include "ui/toolkit/RichTextView.h"
@@ -132,6 +133,24 @@ TEST_F(ReaderPages, CategoryTabsShowTheirHeadlinesAndAHeadlineOpensItsArticle) {
     screen->activeController()->onKeyDown(13, keys);
     EXPECT_EQ(screen->articleScreen().articleId(), 211);
     EXPECT_EQ(screen->articleScreen().folderId(), 21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReaderPages, AdsTheListsShowAreReportedToTheEngine) {
+    ASSERT_NE(AdReporter::installed(), nullptr);
+    AdContent ad;
+    ad.adId = String(u"ad-7");
+    AdReporter::installed()->reportView(ad);
+    AdContent unnamed;
+    AdReporter::installed()->reportView(unnamed);
+    std::vector<int32_t> reports;
+    for (auto& task : engine().queue()->takePending()) {
+        if (task->type == TaskReportAd) reports.push_back(task->type);
+    }
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 }  // namespace
