@@ -11,6 +11,7 @@
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/AccountSetupScreen.h"
 #include "ui/screens/EngineImagePoster.h"
+#include "ui/screens/SettingsScreen.h"
 #include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/ScreenStack.h"
 #include "ui/toolkit/Element.h"
@@ -84,6 +85,7 @@ MainController::MainController(ReaderApp& app, std::unique_ptr<Engine> engine)
     m_imagePoster = std::make_unique<EngineImagePoster>(*m_engine);
     ImageEnvironment::setDownloadPoster(m_imagePoster.get());
     m_about = std::make_unique<AboutScreen>(this, popScreenCallback());
+    m_settingsScreen = std::make_unique<SettingsScreen>(*this);
     m_lastRefresh = 0;
     s_instance = this;
     ScreenStack::setHooks(ScreenStack::Hooks{&pushOnRoot, &popOnRoot, &currentOnRoot});
@@ -224,8 +226,8 @@ void MainController::handleCommand(int32_t command) {
         requestRefresh();
         break;
     case CommandSettings:
-        // The settings pop-up belongs here once the settings screens exist.
         m_app.setBackKeyMode(0);
+        m_settingsScreen->showMenu();
         break;
     case CommandClose:
         closeApplication();

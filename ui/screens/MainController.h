@@ -19,6 +19,7 @@ class AboutScreen;
 class AccountSetupScreen;
 class EngineImagePoster;
 class ReaderApp;
+class SettingsScreen;
 
 class MainController : public Controller, public EngineListener {
 public:
@@ -77,6 +78,7 @@ public:
     const std::vector<Controller*>& screenStack() const { return m_stack; }
     AboutScreen* aboutScreen() const { return m_about.get(); }
     AccountSetupScreen* accountSetupScreen() const { return m_accountSetup.get(); }
+    SettingsScreen* settingsScreen() const { return m_settingsScreen.get(); }
     uint64_t lastRefreshTick() const { return m_lastRefresh; }
 
     // Controller.
@@ -119,6 +121,7 @@ private:
     Controller* m_current;
     PointerCapture m_capture;
     std::unique_ptr<AboutScreen> m_about;
+    std::unique_ptr<SettingsScreen> m_settingsScreen;
     std::vector<Controller*> m_stack;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<FrameRoot> m_appRoot;
