@@ -27,6 +27,8 @@
 #include "ui/toolkit/FormControl.h"
 #include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/RichTextView.h"
+#include "ui/toolkit/TabBar.h"
+#include "ui/toolkit/TabButton.h"
 
 namespace {
 
@@ -329,6 +331,69 @@ TEST_F(Management, ASearchWithoutMatchesShowsTheServersLineAndAddsNothing) {
     EXPECT_EQ(text(results.view().text().toString()).find("<b>"), std::string::npos);
     results.handleCommand(Controller::CommandDone);
     EXPECT_EQ(added, 1);
+}
+
+TEST_F(Management, AFeedTabOpensTheScreenOfItsKindOverTheHeadlinesAndLocksTheTabs) {
+    struct Case {
+        int32_t tags;
+        bool mark;
+        const char* kind;
+    };
+    const Case cases[] = {{0, false, "selection"}, {0x1, false, "keyword"}, {0x2, false, "custom"},
+                          {0x3, false, "custom"}, {0x4, false, "none"}, {0x8, false, "none"}, {0x2, true, "none"}};
+    for (const Case& c : cases) {
+        const FolderEntry entry(Category, String(u"local"), String(u"Local News"), String(), String(), c.tags, c.mark);
+        FeedTab tab(&root, &opener, entry);
+        CheckListScreen* screen = tab.management();
+        const char* kind = screen == nullptr                                   ? "none"
+                           : dynamic_cast<CustomFeedsScreen*>(screen) != nullptr ? "custom"
+                           : dynamic_cast<KeywordFeedsScreen*>(screen) != nullptr ? "keyword"
+                           : dynamic_cast<FeedSelectionScreen*>(screen) != nullptr ? "selection"
+                                                                                  : "other";
+        EXPECT_STREQ(kind, c.kind) << c.tags;
+    }
+
+    addUserFeed(611, u"tide - Google  News");
+    FeedTab tab(&root, &opener, category(0x1));
+    TabButton own(String(u"Local News"), &tab, nullptr, String(u"tab"));
+    tab.setTabButton(&own);
+    tab.select();
+    own.setFocused(true);
+    root.items.clear();
+    tab.updateMenu();
+    bool configure = false;
+    for (const auto& item : root.items) configure |= item.command == FeedTab::CommandConfigureTab && item.enabled;
+    EXPECT_TRUE(configure);
+
+    tab.handleCommand(Controller::CommandOpen);
+    EXPECT_TRUE(isTabBarLocked());
+    EXPECT_TRUE(tab.content().headerShown());
+    EXPECT_EQ(tab.content().header(), tab.management()->getElement());
+    EXPECT_EQ(tab.activeController(), tab.management());
+    EXPECT_EQ(labels(*tab.management()), std::vector<std::string>{"tide - Google  News"});
+    tab.management()->handleCommand(Controller::CommandBack);
+    EXPECT_FALSE(isTabBarLocked());
+    EXPECT_FALSE(tab.content().headerShown());
+    tab.deselect();
+}
+
+TEST_F(Management, ThePlusTabOpensTheTabSelectionInPlaceAndClosesItOnDone) {
+    ConfigureTab tab(&root);
+    TabButton own(String(u"+"), &tab, nullptr, String(u"tab"));
+    tab.setTabButton(&own);
+    tab.select();
+    tab.handleCommand(Controller::CommandOpen);
+    EXPECT_TRUE(tab.selectionShown());
+    EXPECT_TRUE(isTabBarLocked());
+    EXPECT_EQ(tab.activeController(), &tab.selection());
+    EXPECT_EQ(labels(tab.selection()), std::vector<std::string>{"Local News"});
+    tab.selection().toggleItem(String(u"Local News"));
+    tab.handleCommand(Controller::CommandOpen);  // asks, saves and closes
+    EXPECT_FALSE(tab.selectionShown());
+    EXPECT_FALSE(isTabBarLocked());
+    EXPECT_TRUE(own.isFocused());
+    EXPECT_EQ(text(settings().getString(TabSelectionScreen::SettingTabSelection)), "Local News:false");
+    tab.deselect();
 }
 
 }  // namespace
