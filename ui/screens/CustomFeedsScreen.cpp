@@ -95,6 +95,7 @@ void CustomFeedsScreen::postChanges(double categoryId, const StringIdMap& ticked
 }
 
 void CustomFeedsScreen::load() {
+    dropRetired();
     CheckListScreen::load();
     addOwnFeeds(*this, m_entry.id());
     render();
