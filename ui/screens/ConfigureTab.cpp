@@ -1,6 +1,9 @@
 #include "ui/screens/ConfigureTab.h"
 
+#include "platform/core/MethodCallback.h"
 #include "platform/core/StringBuffer.h"
+#include "ui/screens/TabSelectionScreen.h"
+#include "ui/toolkit/TabBar.h"
 #include "ui/toolkit/TabButton.h"
 
 namespace {
@@ -16,6 +19,12 @@ ConfigureTab::ConfigureTab(Controller* owner) : m_owner(owner) {
     m_explanation.setMarkup(markup.toString());
     m_explanation.setOwner(this);
     m_content.setOwner(this);
+    m_selection = std::make_unique<TabSelectionScreen>(
+        this, new MethodCallback<ConfigureTab>(this, &ConfigureTab::closeSelection));
+}
+
+Controller* ConfigureTab::activeController() {
+    return m_selectionShown ? m_selection->activeController() : this;
 }
 
 ConfigureTab::~ConfigureTab() { m_content.setShown(nullptr); }
@@ -47,13 +56,25 @@ void ConfigureTab::handleCommand(int32_t command) {
     }
 }
 
-// Without the tab selection screen there is nothing to open; the explanation stays.
-void ConfigureTab::openSelection() {}
+void ConfigureTab::openSelection() {
+    if (m_selectionShown) {
+        m_selection->save();
+        return;
+    }
+    if (m_button) m_button->setFocused(false);
+    m_selection->load();
+    m_selectionShown = true;
+    m_content.setShown(m_selection->getElement());
+    setTabBarLocked(true);
+}
 
 void ConfigureTab::closeSelection() {
     if (m_button) m_button->setFocused(true);
     m_selectionShown = false;
+    m_selection->unload();
     m_content.setShown(&m_explanation);
+    setTabBarLocked(false);
+    repaint();
 }
 
 void ConfigureTab::Content::layout(Graphics& g) {

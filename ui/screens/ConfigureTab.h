@@ -1,7 +1,8 @@
 #pragma once
-// The "+" tab: a centred line explaining that this tab arranges the news tabs. The tab
-// selection that it opens in place is not part of this build, so "Open" leaves the explanation.
+// The "+" tab: a centred line explaining that this tab arranges the news tabs, and the tab
+// selection that it opens in place of that line.
 #include <cstdint>
+#include <memory>
 
 #include "ui/toolkit/ContainerElement.h"
 #include "ui/toolkit/DelegatingController.h"
@@ -9,6 +10,7 @@
 #include "ui/toolkit/Tab.h"
 
 class TabButton;
+class TabSelectionScreen;
 
 class ConfigureTab : public DelegatingController, public Tab {
 public:
@@ -21,7 +23,7 @@ public:
     void select() override;
     void deselect() override;
 
-    Controller* activeController() override { return this; }
+    Controller* activeController() override;
     void onShown() override { select(); }
     void onHidden() override { deselect(); }
     void updateMenu() override;
@@ -36,6 +38,7 @@ public:
     TabButton* tabButton() const { return m_button; }
     bool selectionShown() const { return m_selectionShown; }
     const RichTextView& explanation() const { return m_explanation; }
+    TabSelectionScreen& selection() { return *m_selection; }
 
 private:
     // Gives its one shown child (not owned) the content bounds.
@@ -56,4 +59,5 @@ private:
     Content m_content;
     RichTextView m_explanation;
     bool m_selectionShown = false;
+    std::unique_ptr<TabSelectionScreen> m_selection;
 };

@@ -1,7 +1,13 @@
 #include "ui/screens/FeedTab.h"
 
+#include "data/store/BookmarkTag.h"
+#include "platform/core/MethodCallback.h"
 #include "platform/core/StringBuffer.h"
+#include "ui/screens/CustomFeedsScreen.h"
+#include "ui/screens/FeedSelectionScreen.h"
 #include "ui/screens/HeadlinePage.h"
+#include "ui/screens/KeywordFeedsScreen.h"
+#include "ui/toolkit/TabBar.h"
 #include "ui/toolkit/TabButton.h"
 
 namespace {
@@ -13,6 +19,16 @@ constexpr int32_t StringSelectYourNews = 2419;
 FeedTab::FeedTab(Controller* owner, ArticleOpener* opener, const FolderEntry& entry)
     : m_owner(owner), m_opener(opener) {
     m_page = std::make_unique<HeadlinePage>(this, entry);
+    const int32_t tags = entry.tagBits();
+    if ((tags & (TagReadOnly | TagStock)) != 0 || entry.mark()) {
+        // Nothing to manage.
+    } else if ((tags & TagFeed) != 0) {
+        m_management = std::make_unique<CustomFeedsScreen>(entry, this, makeCloseCallback());
+    } else if ((tags & TagKeyword) != 0) {
+        m_management = std::make_unique<KeywordFeedsScreen>(entry, this, makeCloseCallback());
+    } else {
+        m_management = std::make_unique<FeedSelectionScreen>(entry, this, makeCloseCallback());
+    }
 }
 
 FeedTab::FeedTab(Controller* owner, ArticleOpener* opener, double savedFolderId)
@@ -30,21 +46,27 @@ bool FeedTab::buttonFocused() const { return m_button && m_button->isFocused(); 
 void FeedTab::select() {
     m_page->attachList();
     m_content.setPageElement(m_page->getElement());
+    if (m_management) m_content.setHeader(m_management->getElement());
 }
 
 void FeedTab::deselect() {
     m_content.setPageElement(nullptr);
     m_page->detachList();
     m_content.setHeader(nullptr);
+    if (m_management) m_management->unload();
     if (m_button) m_button->setFocused(false);
 }
 
 Controller* FeedTab::activeController() {
     if (buttonFocused()) return this;
+    if (m_management && m_content.headerShown()) return m_management->activeController();
     return m_page->activeController();
 }
 
-void FeedTab::updateMenu() { DelegatingController::updateMenu(); }
+void FeedTab::updateMenu() {
+    DelegatingController::updateMenu();
+    if (m_management) setMenuItem(MenuPopup, CommandConfigureTab, nullptr, true, false);
+}
 
 void FeedTab::handleCommand(int32_t command) {
     if (command == CommandDown) {
@@ -57,7 +79,26 @@ void FeedTab::handleCommand(int32_t command) {
     }
 }
 
-void FeedTab::openManagement() {}
+void FeedTab::openManagement() {
+    if (!m_management) return;
+    if (m_content.headerShown()) {
+        m_management->save();
+        return;
+    }
+    if (m_button) m_button->setFocused(false);
+    setTabBarLocked(true);
+    m_content.setHeaderShown(true);
+    m_management->load();
+}
+
+Callback* FeedTab::makeCloseCallback() { return new MethodCallback<FeedTab>(this, &FeedTab::onManagementDone); }
+
+void FeedTab::onManagementDone() {
+    setTabBarLocked(false);
+    m_content.setHeaderShown(false);
+    if (m_management) m_management->unload();
+    repaint();
+}
 
 void FeedTab::focusTabButton() {
     if (m_button) m_button->setFocused(true);

@@ -11,6 +11,7 @@
 #include "ui/toolkit/DelegatingController.h"
 #include "ui/toolkit/Tab.h"
 
+class CheckListScreen;
 class HeadlinePage;
 class TabButton;
 
@@ -41,9 +42,13 @@ public:
     void openArticle(double articleId, double folderId) override;
     void openerNotify() override;
 
-    // The feed-management screen of the category, when it has one: this build has none, so
-    // "Open" on the tab button and "Configure tab" do nothing.
+    // The feed-management screen of the category, when it has one, opened over the headlines;
+    // while it is open, "Open" and "Configure tab" ask it to save.
     void openManagement();
+    // The management screen's done callback; the caller owns it.
+    Callback* makeCloseCallback();
+    void onManagementDone();
+    CheckListScreen* management() const { return m_management.get(); }
     // The page's Up on its first row.
     void focusTabButton();
 
@@ -64,6 +69,7 @@ private:
     TabButton* m_button = nullptr;
     FeedTabContent m_content;
     std::unique_ptr<HeadlinePage> m_page;
+    std::unique_ptr<CheckListScreen> m_management;
 };
 
 // "Select your news for <name>:", the title of a category's feed-management screen.

@@ -126,7 +126,7 @@ TEST_F(TabPages, DownOnAGroupWithoutSubCategoriesGoesToTheMainScreen) {
 }
 
 TEST_F(TabPages, ACategoryWithoutManagementScreenOffersNoConfigureTab) {
-    for (int32_t tags : {0, int32_t(TagStock), int32_t(TagReadOnly)}) {
+    for (int32_t tags : {int32_t(TagStock), int32_t(TagReadOnly)}) {
         FeedTab tab(&root, &opener, category(20, tags));
         TabButton own(String(u"Regions"), &tab, nullptr, String(u"tab"));
         tab.setTabButton(&own);
