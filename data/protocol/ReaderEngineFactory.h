@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/engine/Engine.h"
+#include "data/engine/ServerApi.h"
 
 class ReaderEngineFactory {
 public:
