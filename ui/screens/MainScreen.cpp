@@ -16,6 +16,7 @@
 #include "ui/screens/EmailFormScreen.h"
 #include "ui/screens/MainController.h"
 #include "ui/screens/PageContainer.h"
+#include "ui/screens/PhotoGalleryScreen.h"
 #include "ui/screens/ShortcutKeysScreen.h"
 #include "ui/screens/TabPageMaker.h"
 #include "ui/screens/TwitterSendScreen.h"
@@ -81,10 +82,11 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
     m_articleScreen->setStyle(styleWhitePage());
     m_articlePanel->setDelegate(&m_root);
     m_articlePanel->setCurrent(m_articleScreen.get());
-    // The photo gallery goes into this panel once it is part of the build.
     m_photoPanel = std::make_unique<CardPanel>();
     m_photoPanel->bindCommand(CommandBack, MemberCallback::create(this, &MainScreen::closePhotos));
     m_photoPanel->setDelegate(&m_root);
+    m_gallery = std::make_unique<PhotoGalleryScreen>(m_photoPanel.get());
+    m_photoPanel->setCurrent(m_gallery.get());
 
     m_shortcutKeys = std::make_unique<ShortcutKeysScreen>(&m_root, m_root.popScreenCallback());
     m_emailForm = std::make_unique<EmailFormScreen>(this, m_engine);
@@ -133,6 +135,7 @@ MainScreen::~MainScreen() {
     }
     m_buttons.clear();
     m_shortcutKeys.reset();
+    m_gallery.reset();
     m_photoPanel.reset();
     m_articleScreen.reset();
     m_articlePanel.reset();
@@ -492,11 +495,17 @@ void MainScreen::closeArticle() {
     m_root.popScreen();
 }
 
-void MainScreen::closePhotos() { m_root.popScreen(); }
+void MainScreen::closePhotos() {
+    m_gallery->detach();
+    m_root.popScreen();
+}
 
 void MainScreen::sendByMail(double articleId) { m_emailForm->startSendArticle(articleId); }
 void MainScreen::sendToDelicious(const String& title, const String& link) { m_deliciousForm->open(title, link); }
 void MainScreen::sendToTwitter(const String& title, const String& link) { m_twitterForm->open(title, link); }
-// The photo gallery is not part of this build yet; the request does nothing.
-void MainScreen::showPhotos(double) {}
+void MainScreen::showPhotos(double articleId) {
+    m_gallery->openFirst(articleId);
+    m_root.pushScreen(m_photoPanel.get());
+    m_gallery->show();
+}
 void MainScreen::composeMailTo(const String& address) { m_emailForm->composeTo(address); }

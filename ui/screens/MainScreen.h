@@ -26,6 +26,7 @@ class Engine;
 class FolderEntry;
 class MainController;
 class PageContainer;
+class PhotoGalleryScreen;
 class RichTextView;
 class ShortcutKeysScreen;
 class Tab;
@@ -110,6 +111,7 @@ public:
     CardPanel& articlePanel() { return *m_articlePanel; }
     ArticleScreen& articleScreen() { return *m_articleScreen; }
     CardPanel& photoPanel() { return *m_photoPanel; }
+    PhotoGalleryScreen& gallery() { return *m_gallery; }
     ShortcutKeysScreen& shortcutKeys() { return *m_shortcutKeys; }
     EmailFormScreen& emailForm() { return *m_emailForm; }
     DeliciousSendScreen& deliciousForm() { return *m_deliciousForm; }
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<CardPanel> m_articlePanel;
     std::unique_ptr<ArticleScreen> m_articleScreen;
     std::unique_ptr<CardPanel> m_photoPanel;
+    std::unique_ptr<PhotoGalleryScreen> m_gallery;
     std::unique_ptr<ShortcutKeysScreen> m_shortcutKeys;
     std::unique_ptr<EmailFormScreen> m_emailForm;
     std::unique_ptr<DeliciousSendScreen> m_deliciousForm;

@@ -1,0 +1,191 @@
+#include "ui/screens/PhotoGalleryScreen.h"
+
+#include "data/engine/Engine.h"
+#include "data/engine/EngineEvent.h"
+#include "data/store/EnclosureTable.h"
+#include "platform/core/MemberCallback.h"
+#include "platform/core/StringBuffer.h"
+#include "ui/screens/PhotoCaptionPanel.h"
+#include "ui/screens/ServerText.h"
+#include "ui/toolkit/BrandStyles.h"
+#include "ui/toolkit/CardPanel.h"
+#include "ui/toolkit/ContainerElement.h"
+#include "ui/toolkit/ImageCache.h"
+#include "ui/toolkit/ImageWidget.h"
+#include "ui/toolkit/RichTextPanel.h"
+#include "ui/toolkit/RichTextView.h"
+#include "ui/toolkit/ScrollPane.h"
+
+namespace {
+
+constexpr int32_t CommandPreviousKey = 44;
+constexpr int32_t CommandNextKey = 45;
+// The engine's done event for a downloaded image.
+constexpr int32_t CodeImageArrived = 48;
+constexpr int32_t KindJpeg = 1;
+// "of", between the photo number and the count.
+constexpr int32_t StringPhotoOf = 2580;
+
+}  // namespace
+
+PhotoGalleryScreen::PhotoGalleryScreen(CardPanel* photoPanel)
+    : m_panel(photoPanel), m_view(new ContainerElement(styleBlackPage())), m_caption(new PhotoCaptionPanel(this)) {
+    m_view->setOwner(this);
+    setElement(m_view);
+    m_image = new ImageWidget();
+    m_image->setStyle(styleBlackPage());
+    m_view->addChild(m_image);
+    m_position = new RichTextView(String(u""));
+    m_view->addChild(m_position);
+}
+
+PhotoGalleryScreen::~PhotoGalleryScreen() {
+    detach();
+    delete m_caption;
+    delete m_view;
+}
+
+void PhotoGalleryScreen::openFirst(double articleId) {
+    m_photos.clear();
+    m_current = 0;
+    addPhotosOf(articleId);
+}
+
+void PhotoGalleryScreen::addPhotosOf(double articleId) {
+    Engine* engine = Engine::instance();
+    EnclosureTable* table = engine && engine->isOpen() ? engine->enclosures() : nullptr;
+    if (table == nullptr) return;
+    int count = table->countForArticle(articleId);
+    for (int i = 0; i < count; ++i) {
+        EnclosureRecord record;
+        if (!table->getForArticle(articleId, i, record)) continue;
+        // Videos are not photos; an address with '"' cannot be named in the markup.
+        if (record.kind() != KindJpeg || !ServerText::isPictureName(record.url())) continue;
+        m_photos.emplace_back(record.caption(), record.url());
+    }
+}
+
+void PhotoGalleryScreen::show() {
+    if (Engine* engine = Engine::instance(); engine && !m_listening) {
+        engine->addListener(this);
+        m_listening = true;
+    }
+    showOverlay();
+}
+
+void PhotoGalleryScreen::detach() {
+    if (!m_listening) return;
+    if (Engine* engine = Engine::instance()) engine->removeListener(this);
+    m_listening = false;
+}
+
+void PhotoGalleryScreen::next() {
+    if (m_current + 1 >= photoCount()) return;
+    ++m_current;
+    showOverlay();
+}
+
+void PhotoGalleryScreen::previous() {
+    if (m_current - 1 < 0) return;
+    --m_current;
+    showOverlay();
+}
+
+void PhotoGalleryScreen::toggleCaption() {
+    m_captionShown = !m_captionShown;
+    repaint();
+}
+
+void PhotoGalleryScreen::showOverlay() {
+    m_overlayShown = true;
+    ++m_overlayToken;
+    schedule(OverlayMs, MemberCallback::create(this, &PhotoGalleryScreen::hideOverlay, m_overlayToken));
+    repaint();
+}
+
+void PhotoGalleryScreen::hideOverlay(int32_t token) {
+    if (token != m_overlayToken) return;
+    m_overlayShown = false;
+    repaint();
+}
+
+Controller* PhotoGalleryScreen::getDelegate() { return m_panel; }
+
+Controller* PhotoGalleryScreen::activeController() {
+    return m_captionShown ? static_cast<Controller*>(m_caption) : this;
+}
+
+void PhotoGalleryScreen::render(Graphics& g) {
+    layout(g);
+    DelegatingController::render(g);
+}
+
+void PhotoGalleryScreen::layout(Graphics& g) {
+    Rect c = m_view->getContentBounds();
+    if (photoCount() == 0) {
+        // Nothing to page through: a black page.
+        m_image->setImage(ImageHolder());
+        m_position->setBounds(Rect(c.x, c.y, c.width, 0));
+        return;
+    }
+    const std::pair<String, String>& photo = m_photos[static_cast<size_t>(m_current)];
+    ImageHolder image = ImageCache::instance().imageFor(photo.second, c.width);
+    image.requestDownloadAltIfAllowed(0);
+    m_image->setImage(image);
+    m_image->setBounds(c);
+    if (m_overlayShown) {
+        StringBuffer markup;
+        markup.append(u"<color f=\"0xffffff\"><c>");
+        markup.append(static_cast<int32_t>(m_current + 1));
+        markup.append(u' ');
+        markup.appendResource(StringPhotoOf);
+        markup.append(u' ');
+        markup.append(static_cast<int32_t>(photoCount()));
+        markup.append(u"</c></color>");
+        m_position->setMarkup(markup.toString());
+        m_position->layoutIn(g, c);
+    } else {
+        m_position->setBounds(Rect(c.x, c.y, c.width, 0));
+    }
+    if (m_captionShown) {
+        StringBuffer markup;
+        markup.append(u"<color f=\"0xffffff\">");
+        ServerText::appendPlain(markup, photo.first);
+        markup.append(u"</color>");
+        m_caption->setMarkup(markup);
+    }
+}
+
+void PhotoGalleryScreen::requestImages(int32_t width) {
+    for (const std::pair<String, String>& photo : m_photos) {
+        ImageCache::instance().imageFor(photo.second, width).requestDownloadAltIfAllowed(0);
+    }
+}
+
+void PhotoGalleryScreen::setupMenu() { setMenuBar(MenuBarArticle); }
+
+void PhotoGalleryScreen::updateMenu() {
+    setMenuItem(0, CommandNext, nullptr, m_current + 1 < photoCount(), false);
+    setMenuItem(0, CommandPrevious, nullptr, m_current > 0, false);
+    if (Controller* d = getDelegate()) d->updateMenu();
+}
+
+void PhotoGalleryScreen::handleCommand(int32_t command) {
+    switch (command) {
+        case CommandPreviousKey:
+        case CommandPrevious: previous(); break;
+        case CommandNextKey:
+        case CommandNext: next(); break;
+        case CommandCaption: toggleCaption(); break;
+        default:
+            if (Controller* d = getDelegate()) d->handleCommand(command);
+    }
+}
+
+void PhotoGalleryScreen::pointerDown(int32_t, int32_t) { toggleCaption(); }
+
+void PhotoGalleryScreen::onEngineEvent(const EngineEvent& event) {
+    if (event.kind != EventDone || event.code != CodeImageArrived) return;
+    repaint();
+    requestImages(m_view->getContentBounds().width);
+}
