@@ -6,10 +6,10 @@
 #include "platform/core/MemberCallback.h"
 #include "platform/core/StringBuffer.h"
 #include "ui/screens/PhotoCaptionPanel.h"
+#include "ui/screens/PhotoView.h"
 #include "ui/screens/ServerText.h"
 #include "ui/toolkit/BrandStyles.h"
 #include "ui/toolkit/CardPanel.h"
-#include "ui/toolkit/ContainerElement.h"
 #include "ui/toolkit/ImageCache.h"
 #include "ui/toolkit/ImageWidget.h"
 #include "ui/toolkit/RichTextPanel.h"
@@ -29,7 +29,7 @@ constexpr int32_t StringPhotoOf = 2580;
 }  // namespace
 
 PhotoGalleryScreen::PhotoGalleryScreen(CardPanel* photoPanel)
-    : m_panel(photoPanel), m_view(new ContainerElement(styleBlackPage())), m_caption(new PhotoCaptionPanel(this)) {
+    : m_panel(photoPanel), m_view(new PhotoView(*this, styleBlackPage())), m_caption(new PhotoCaptionPanel(this)) {
     m_view->setOwner(this);
     setElement(m_view);
     m_image = new ImageWidget();
@@ -37,6 +37,14 @@ PhotoGalleryScreen::PhotoGalleryScreen(CardPanel* photoPanel)
     m_view->addChild(m_image);
     m_position = new RichTextView(String(u""));
     m_view->addChild(m_position);
+    Style overlay = m_position->getStyle();
+    overlay.backgroundKind = Style::BackgroundHalf;
+    overlay.backgroundColour = 0x000000;
+    m_position->setStyle(overlay);
+    m_caption->setStyle(overlay);
+    m_cover = new StyledElement();
+    m_cover->setOwner(this);
+    m_view->addChild(m_cover);
 }
 
 PhotoGalleryScreen::~PhotoGalleryScreen() {
@@ -115,13 +123,13 @@ Controller* PhotoGalleryScreen::activeController() {
     return m_captionShown ? static_cast<Controller*>(m_caption) : this;
 }
 
-void PhotoGalleryScreen::render(Graphics& g) {
-    layout(g);
-    DelegatingController::render(g);
+Element* PhotoGalleryScreen::shownCaption() {
+    return m_captionShown && photoCount() > 0 ? &m_caption->scrollPane() : nullptr;
 }
 
-void PhotoGalleryScreen::layout(Graphics& g) {
+void PhotoGalleryScreen::layoutView(Graphics& g) {
     Rect c = m_view->getContentBounds();
+    m_cover->setBounds(c);
     if (photoCount() == 0) {
         // Nothing to page through: a black page.
         m_image->setImage(ImageHolder());
@@ -143,7 +151,8 @@ void PhotoGalleryScreen::layout(Graphics& g) {
         markup.append(static_cast<int32_t>(photoCount()));
         markup.append(u"</c></color>");
         m_position->setMarkup(markup.toString());
-        m_position->layoutIn(g, c);
+        m_position->setBounds(c);
+        m_position->layout(g);
     } else {
         m_position->setBounds(Rect(c.x, c.y, c.width, 0));
     }
@@ -153,6 +162,15 @@ void PhotoGalleryScreen::layout(Graphics& g) {
         ServerText::appendPlain(markup, photo.first);
         markup.append(u"</color>");
         m_caption->setMarkup(markup);
+        ScrollPane& pane = m_caption->scrollPane();
+        pane.setBounds(c);
+        pane.layout(g);
+        int32_t textHeight = m_caption->view().bounds().height;
+        if (textHeight < pane.bounds().height) {
+            pane.bounds().height = textHeight;
+            pane.layout(g);
+        }
+        pane.bounds().y = c.y + c.height - pane.bounds().height;
     }
 }
 

@@ -13,7 +13,8 @@
 #include "ui/toolkit/DelegatingController.h"
 
 class CardPanel;
-class ContainerElement;
+class Element;
+class PhotoView;
 class ImageWidget;
 class PhotoCaptionPanel;
 class RichTextView;
@@ -47,7 +48,6 @@ public:
     // Controller.
     Controller* getDelegate() override;
     Controller* activeController() override;
-    void render(Graphics& g) override;
     void setupMenu() override;
     void updateMenu() override;
     void handleCommand(int32_t command) override;
@@ -66,8 +66,12 @@ public:
     int32_t overlayToken() const { return m_overlayToken; }
     PhotoCaptionPanel& captionPanel() { return *m_caption; }
 
+    // The view's layout: the photo at the view's width, the position line and the caption.
+    void layoutView(Graphics& g);
+    // The caption's scroll pane while the caption is shown, else null.
+    Element* shownCaption();
+
 private:
-    void layout(Graphics& g);
     void requestImages(int32_t width);
 
     CardPanel* m_panel;
@@ -78,8 +82,9 @@ private:
     bool m_overlayShown = true;
     int32_t m_overlayToken = 0;
     bool m_listening = false;
-    ContainerElement* m_view;  // ours
+    PhotoView* m_view;  // ours
     ImageWidget* m_image;      // the view's
     RichTextView* m_position;  // the view's
+    Element* m_cover;          // the view's
     PhotoCaptionPanel* m_caption;  // ours
 };

@@ -4,7 +4,12 @@
 #include "PagesHarness.h"
 #include "data/store/EnclosureTable.h"
 #include "platform/core/MemberCallback.h"
+#include "platform/graphics/Fonts.h"
+#include "platform/graphics/Graphics.h"
 #include "tests/ui/toolkit/RecordingController.h"
+#include "tests/ui/toolkit/ToolkitCanvas.h"
+#include "ui/toolkit/RichTextView.h"
+#include "ui/toolkit/ScrollPane.h"
 #include "ui/screens/PhotoCaptionPanel.h"
 #include "ui/screens/PhotoGalleryScreen.h"
 #include "ui/toolkit/CardPanel.h"
@@ -137,6 +142,23 @@ TEST_F(Gallery, BackClosesThroughThePhotoPanel) {
     // Commands the gallery does not know go on to the panel's delegate.
     screen->handleCommand(2014);
     EXPECT_EQ(root.commands, (std::vector<int32_t>{2014}));
+}
+
+TEST_F(Gallery, PageShowsThePositionAndPutsTheCaptionAtTheBottom) {
+    storeThree();
+    screen->openFirst(7);
+    screen->next();
+    screen->toggleCaption();
+    ToolkitCanvas canvas{120, 200};
+    Graphics g{canvas.surface};
+    setCurrentSurface(&canvas.surface);
+    panel.render(g);
+    setCurrentSurface(nullptr);
+    ScrollPane& pane = screen->captionPanel().scrollPane();
+    EXPECT_GT(pane.bounds().height, 0);
+    EXPECT_EQ(pane.bounds().y + pane.bounds().height, 200);
+    EXPECT_NE(std::u16string(screen->captionPanel().view().text().toString().text()).find(u"Second"),
+              std::u16string::npos);
 }
 
 TEST_F(Gallery, AnArticleWithoutPhotosOpensEmptyAndCannotMove) {
