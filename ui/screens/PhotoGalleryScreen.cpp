@@ -42,6 +42,7 @@ PhotoGalleryScreen::PhotoGalleryScreen(CardPanel* photoPanel)
     overlay.backgroundColour = 0x000000;
     m_position->setStyle(overlay);
     m_caption->setStyle(overlay);
+    m_caption->view().setMargins(2, 2);
     m_cover = new StyledElement();
     m_cover->setOwner(this);
     m_view->addChild(m_cover);
@@ -78,6 +79,7 @@ void PhotoGalleryScreen::show() {
         engine->addListener(this);
         m_listening = true;
     }
+    captionToTop();
     showOverlay();
 }
 
@@ -90,19 +92,24 @@ void PhotoGalleryScreen::detach() {
 void PhotoGalleryScreen::next() {
     if (m_current + 1 >= photoCount()) return;
     ++m_current;
+    captionToTop();
     showOverlay();
 }
 
 void PhotoGalleryScreen::previous() {
     if (m_current - 1 < 0) return;
     --m_current;
+    captionToTop();
     showOverlay();
 }
 
 void PhotoGalleryScreen::toggleCaption() {
     m_captionShown = !m_captionShown;
+    captionToTop();
     repaint();
 }
+
+void PhotoGalleryScreen::captionToTop() { m_caption->view().bounds().y = 0; }
 
 void PhotoGalleryScreen::showOverlay() {
     m_overlayShown = true;

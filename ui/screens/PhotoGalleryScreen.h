@@ -72,6 +72,8 @@ public:
     Element* shownCaption();
 
 private:
+    // The caption's scroll pane shows the start of the text again.
+    void captionToTop();
     void requestImages(int32_t width);
 
     CardPanel* m_panel;

@@ -2,8 +2,11 @@
 // the new-version tab, the engine's events, the commands it keeps and the ones it hands up.
 #include "ScreensHarness.h"
 #include "data/store/BookmarkTable.h"
+#include "data/store/EnclosureTable.h"
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/screens/PageContainer.h"
+#include "ui/screens/PhotoGalleryScreen.h"
+#include "ui/toolkit/CardPanel.h"
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/ShortcutKeysScreen.h"
 
@@ -143,6 +146,15 @@ TEST_F(MainScreenFixture, RepaintsFollowTheEngineWhileThisScreenShows) {
     root->pushScreen(root->aboutScreen());
     screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
     EXPECT_EQ(ui.app->timers().count(), 0);
+}
+
+TEST_F(MainScreenFixture, ShowingPhotosOpensTheGalleryAndBackReturns) {
+    ASSERT_EQ(root->engine().enclosures()->add(EnclosureRecord(String(u"http://p.test/1.jpg"), 5, 1, String(u"One"))), 0);
+    screen->showPhotos(5);
+    EXPECT_EQ(root->currentScreen(), &screen->photoPanel());
+    EXPECT_EQ(screen->gallery().photoCount(), 1);
+    screen->photoPanel().handleCommand(Controller::CommandBack);
+    EXPECT_EQ(root->currentScreen(), screen.get());
 }
 
 }  // namespace

@@ -159,6 +159,10 @@ TEST_F(Gallery, PageShowsThePositionAndPutsTheCaptionAtTheBottom) {
     EXPECT_EQ(pane.bounds().y + pane.bounds().height, 200);
     EXPECT_NE(std::u16string(screen->captionPanel().view().text().toString().text()).find(u"Second"),
               std::u16string::npos);
+    // A scrolled caption starts from its top on the next photo.
+    screen->captionPanel().view().bounds().y = -30;
+    screen->next();
+    EXPECT_EQ(pane.scrollOffset(), 0);
 }
 
 TEST_F(Gallery, AnArticleWithoutPhotosOpensEmptyAndCannotMove) {
