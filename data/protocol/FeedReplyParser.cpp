@@ -221,6 +221,9 @@ int FeedReplyParser::readReply() {
         } else if (name.equals(u"facebookauth")) {
             m_request->onStatus(getAttributeValue(String(u"url")));
         } else if (name.equals(u"error")) {
+            if (m_engine != nullptr) {
+                m_engine->onServerRefused();
+            }
             m_request->onError(readOwnText(*this));
             result = 0;
         } else if (name.equals(u"message")) {
@@ -454,6 +457,9 @@ void FeedReplyParser::onArticles(double feedId, const String& text) {
         }
         sqlite3_finalize(statement);
     }
+    // Deleted by the writer only when still unsaved as it runs: the user may save one of them
+    // while this channel is being stored.
+    StringBuffer unlisted;
     for (const Stored& article : stored) {
         int position = -1;
         for (int p = 0; p < order.count(); ++p) {
@@ -468,8 +474,14 @@ void FeedReplyParser::onArticles(double feedId, const String& text) {
             articles->setColumnById(article.id, ArticleRecord::Position, &value);
         } else if (!article.saved) {
             // Saved articles stay: the server's list holds only what the feed still carries.
-            m_engine->post(8, article.id, 0, String());
+            if (unlisted.length() > 0) {
+                unlisted.append(u",");
+            }
+            unlisted.append(article.id);
         }
+    }
+    if (unlisted.length() > 0) {
+        m_engine->post(9, 0, 0, unlisted.toString());
     }
 }
 
