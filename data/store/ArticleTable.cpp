@@ -73,8 +73,7 @@ bool ArticleTable::deleteByFeed(double feedId) {
     scratch.setFeedId(feedId);
     scratch.setSaved(0);
     int rc = DatabaseTable(m_database).deleteRecord(nullptr, *this, scratch, byFeedUnsaved, 2);
-    transaction.commit(tableName());
-    return rc == 0;
+    return rc == 0 && transaction.commit(tableName()) == 0;
 }
 
 bool ArticleTable::deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed,
