@@ -451,20 +451,15 @@ void NativeForm::onKey(int32_t key) {
         }
         return;
     case 32:
+        // The space typed into an edit field comes as its character.
         if (control && control->kind() == FormControl::CheckBox) {
             control->setChecked(!control->isChecked());
-        } else {
-            typeChar(u' ');
         }
         return;
     default:
+        // Letters, digits and signs come as the characters the keyboard typed (Shift and the
+        // layout applied), never from the key codes.
         break;
-    }
-    // The keypad's letters come as upper-case key codes and are typed in lower case.
-    if (key >= 'A' && key <= 'Z') {
-        typeChar(static_cast<char16_t>(key - 'A' + 'a'));
-    } else if (key >= '0' && key <= '9') {
-        typeChar(static_cast<char16_t>(key));
     }
 }
 
