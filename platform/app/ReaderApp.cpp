@@ -142,7 +142,10 @@ void ReaderApp::cleanSoftKeyMenu() {
 }
 
 int32_t ReaderApp::messageBox(const String& text, const String* title, uint32_t flags) {
-    return showMessageBox(stripTags(text), title != nullptr ? *title : String(), flags);
+    // A box without a title of its own (the questions and notices) carries the program's name
+    // rather than an empty title bar.
+    return showMessageBox(stripTags(text), title != nullptr && !title->isEmpty() ? stripTags(*title) : config().title,
+                          flags);
 }
 
 String ReaderApp::stripTags(const String& text) {

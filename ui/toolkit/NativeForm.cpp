@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/app/Application.h"
+#include "platform/app/ReaderApp.h"
 #include "platform/core/Callback.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/toolkit/BrandStyles.h"
@@ -52,7 +53,8 @@ bool isCaption(FormItemType type) {
 
 NativeForm::NativeForm(Controller* owner, const String& title, int32_t menuId, Callback* done,
                        Callback* cancel)
-    : Form(title, menuId, done, cancel), m_owner(owner), m_font(1, false, false, false),
+    // Titles come from the string table, some with markup: the title bar shows their text only.
+    : Form(ReaderApp::stripTags(title), menuId, done, cancel), m_owner(owner), m_font(1, false, false, false),
       m_boldFont(1, true, false, false) {}
 
 NativeForm::~NativeForm() { destroyDialog(); }

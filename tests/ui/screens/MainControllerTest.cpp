@@ -208,7 +208,10 @@ TEST(RootMessages, EngineTextsAndBoxesUseTheirIconsAndTitles) {
     EXPECT_EQ(boxes[0].text, u16(u"Broken"));
     EXPECT_EQ(boxes[0].title, u16(u"Error"));
     EXPECT_EQ(boxes[0].flags, 0x10010u);
-    EXPECT_EQ(boxes[1].title, u16(u""));
+    // Boxes without a title of their own carry the program's name.
+    EXPECT_EQ(boxes[1].title, u16(ui.app->config().title.text()));
+    EXPECT_FALSE(boxes[1].title.empty());
+    EXPECT_EQ(boxes[3].title, boxes[1].title);
     EXPECT_EQ(boxes[1].flags, 0x10040u);
     EXPECT_EQ(boxes[2].flags, 0x10030u);
     EXPECT_EQ(boxes[3].flags, 0x10023u);

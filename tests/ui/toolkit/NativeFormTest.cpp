@@ -47,6 +47,11 @@ struct NativeFormFixture : ::testing::Test {
 
 }  // namespace
 
+TEST_F(NativeFormFixture, ATitleWithMarkupShowsItsTextOnly) {
+    NativeForm form(&owner, String(u"<b>Change settings for?"), 0, nullptr, nullptr);
+    EXPECT_EQ(text(form.title()), u"Change settings for?");
+}
+
 TEST_F(NativeFormFixture, TheFirstFieldThatIsNotACaptionTakesTheFocus) {
     NativeForm captions(&owner, String(), 0, nullptr, nullptr);
     captions.addText(FormItemType::StaticText, LabelRefresh, nullptr, 0);
