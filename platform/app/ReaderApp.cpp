@@ -180,6 +180,7 @@ int32_t ReaderApp::keyToCommand(int32_t key, const KeyMap& keys) {
     switch (lower) {
     case ' ': command = 41; break;
     case 'b': command = 3; break;
+    case 'd': command = 2008; break;  // the help page's "Send menu": send the article
     case 'e': command = 2006; break;
     case 'f': command = 34; break;
     case 'h': command = 2025; break;
