@@ -390,6 +390,12 @@ void Application::handleWindowEvent(const WindowEvent& event) {
             postMessage(AppMessage::KeyUp, static_cast<uintptr_t>(event.key));
         }
         break;
+    case WindowEvent::Char:
+        // Typed text goes to the focused control; an open soft-key menu takes keys only.
+        if (!m_popupShowing) {
+            postMessage(AppMessage::Char, static_cast<uintptr_t>(event.key));
+        }
+        break;
     case WindowEvent::HotKeyDown:
     case WindowEvent::HotKeyUp:
         if (m_popupShowing) {

@@ -39,7 +39,8 @@ TEST(MessageBoxScript, TheBoxGetsTheStrippedTextAndTheScriptedAnswer) {
         String title(u"Question");
         EXPECT_EQ(frame.app->messageBox(String(u"<b>Close</b> the reader?"), &title, AppMessage::BoxYesNo),
                   AppMessage::AnswerNo);
-        // Without a script the first button answers; a missing title is empty.
+        // Without a script the first button answers; a box without a title carries the
+        // program's name, never an empty title bar.
         EXPECT_EQ(frame.app->messageBox(String(u"Saved."), nullptr, AppMessage::BoxOk), AppMessage::AnswerOk);
     });
     frame.run();
@@ -47,7 +48,7 @@ TEST(MessageBoxScript, TheBoxGetsTheStrippedTextAndTheScriptedAnswer) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, u"Close the reader?");
     EXPECT_EQ(boxes[0].title, u"Question");
-    EXPECT_EQ(boxes[1].title, u"");
+    EXPECT_EQ(boxes[1].title, u"The Pellagrin");
 }
 
 // A headless window that leaves message boxes to the frame, as a real window does.
