@@ -10,6 +10,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/graphics/FontSpec.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Surface.h"
 #include "ui/toolkit/AdBanner.h"
@@ -56,8 +57,9 @@ void ListElement::attach() {
     m_pendingAds = 0;
     m_filledAds.clear();
     m_adSlots.clear();
-    rebuild();
+    rebuildRows();
     if (Element* row = selectedRow()) row->setPosition(0, m_savedOffset - bounds().y);
+    layoutAgainIfLaidOut();
 }
 
 void ListElement::reset() {
@@ -68,6 +70,7 @@ void ListElement::reset() {
     m_filledAds.clear();
     m_adSlots.clear();
     m_pendingAds = 0;
+    m_rebuildPending = false;
     listen(false);
 }
 
@@ -78,6 +81,23 @@ Element* ListElement::makeAdRow(const AdContent& ad) {
 }
 
 bool ListElement::rebuild() {
+    const bool any = rebuildRows();
+    layoutAgainIfLaidOut();
+    return any;
+}
+
+void ListElement::layoutAgainIfLaidOut() {
+    // Until the next layout every row would sit at its provisional place, narrower and lower
+    // than where it is painted.
+    Surface* surface = currentSurface();
+    if (m_laidOut && surface != nullptr) {
+        Graphics g(*surface);
+        layout(g);
+    }
+}
+
+bool ListElement::rebuildRows() {
+    m_rebuildPending = false;
     IdPairMap previous = std::move(m_rowIds);
     m_rowIds = IdPairMap();
     m_emptyView = nullptr;
@@ -238,6 +258,8 @@ int32_t ListElement::rebuildHook(int64_t stamp) { return static_cast<int32_t>(st
 int32_t ListElement::recordHook(ArticleSummary&, int64_t, int32_t) { return 0; }
 
 void ListElement::layout(Graphics& g) {
+    if (m_rebuildPending) rebuildRows();
+    m_laidOut = true;
     if (m_pendingAds > 0) requestPendingAds();
     bounds().height = 0;
     Element* selected = selectedRow();
@@ -325,8 +347,9 @@ void ListElement::onEngineEvent(const EngineEvent& event) {
         rebuildNow = event.id1 == m_sourceId;
         break;
     case TaskFetchPicture:
-        rebuildNow = true;
-        break;
+        m_rebuildPending = true;
+        repaint();
+        return;
     case TaskFetchAds:
         if (event.kind == EventResult && event.id1 == m_sourceId) {
             fillAdSlot(event.params);
