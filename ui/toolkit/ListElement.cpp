@@ -74,6 +74,13 @@ void ListElement::reset() {
     listen(false);
 }
 
+bool ListElement::isAdPlaceholder(Element* row) {
+    const auto* banner = dynamic_cast<AdBanner*>(row);
+    if (banner == nullptr) return false;
+    const AdContent& ad = banner->ad();
+    return ad.link.isEmpty() && ad.image.isEmpty() && ad.text.isEmpty() && ad.adId.isEmpty();
+}
+
 Element* ListElement::makeAdRow(const AdContent& ad) {
     AdBanner* banner = new AdBanner(this, ad);
     banner->setStyle(styleListRow(m_selectedIndex == 0));
@@ -141,6 +148,10 @@ bool ListElement::rebuildRows() {
     }
 
     if (records.isEmpty()) {
+        // No advertisement row is left to fill: an ad that still arrives must not take the
+        // place of the empty text.
+        m_adSlots.clear();
+        m_pendingAds = 0;
         StringBuffer markup;
         MarkupBuilder builder(markup);
         const int32_t depth = builder.openCentre();
@@ -193,7 +204,7 @@ void ListElement::fillAdSlot(const ParamList& values) {
         if (slot.second != SlotRequested) continue;
         slot.second = SlotFilled;
         m_adSlots.set(slot, i);
-        if (isRow(slot.first)) {
+        if (isRow(slot.first) && isAdPlaceholder(childAt(slot.first))) {
             found = i;
             break;
         }

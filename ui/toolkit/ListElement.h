@@ -102,6 +102,8 @@ private:
     bool rebuildRows();
     void layoutAgainIfLaidOut();
     Element* makeAdRow(const AdContent& ad);
+    // The banner over an ad that has not arrived yet.
+    static bool isAdPlaceholder(Element* row);
     void listen(bool on);
 
     double m_sourceId;

@@ -417,6 +417,42 @@ TEST_F(ListElementTest, AnAdvertisementRowIsRequestedOnceAndFilledByItsResult) {
     list.reset();
 }
 
+// The records went (a refresh emptied the folder) while the ad was on its way: the list keeps its
+// empty text and forgets the slot, and a later visit with records asks for a new ad.
+TEST_F(ListElementTest, AnAdArrivingAfterTheRecordsWentLeavesTheEmptyText) {
+    makeEngine();
+    TestList list(true, &page, &opener);
+    list.records = {summary(1), summary(2)};
+    list.bounds().width = 200;
+    list.attach();
+    ASSERT_EQ(takeTasks().size(), 1u);
+
+    list.records.clear();
+    list.rebuild();
+    ASSERT_EQ(list.childCount(), 1);
+    RichTextView* empty = list.emptyTextView();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(list.adSlots().count(), 0);
+
+    EngineEvent late(EventResult, TaskFetchAds, Source);
+    late.params.put(7, String(u"http://ads.example/late"));
+    late.params.put(2, String(u"Late"));
+    list.onEngineEvent(late);
+    ASSERT_EQ(list.childCount(), 1);
+    EXPECT_EQ(list.childAt(0), empty);
+    EXPECT_EQ(list.emptyTextView(), empty);
+    EXPECT_EQ(list.filledAds().count(), 0);
+    layout(list);
+
+    // Records again: a fresh placeholder and one new request.
+    list.records = {summary(3)};
+    list.rebuild();
+    ASSERT_EQ(list.childCount(), 2);
+    EXPECT_EQ(list.adSlots().count(), 1);
+    EXPECT_EQ(takeTasks().size(), 1u);
+    list.reset();
+}
+
 TEST_F(ListElementTest, CommandsOnTheAdRowGoToTheList) {
     TestList list(true, &page, &opener);
     list.records = {summary(1)};
