@@ -53,10 +53,14 @@ TEST_F(DatabaseTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone) {
     ASSERT_EQ(sqlite3_exec(database.handle(), "create table t(a); insert into t values (1);", nullptr, nullptr,
                            nullptr),
               SQLITE_OK);
-    // The log files exist while the connection is open.
+    // The log exists while the connection is open; an exclusive connection keeps its index in
+    // memory, so a -shm file is checked only when there is one.
     for (const char* name : {"Private.db", "Private.db-wal", "Private.db-shm"}) {
         struct stat info;
-        ASSERT_EQ(stat((m_folder / name).c_str(), &info), 0) << name;
+        if (stat((m_folder / name).c_str(), &info) != 0) {
+            EXPECT_STREQ(name, "Private.db-shm");
+            continue;
+        }
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
     }
 }
