@@ -237,9 +237,13 @@ void Engine::stop() {
     m_queue->wake();
     savePendingSends();
     m_writer->stop(m_setup.writerDrainMillis);
-    if (record) {
+    // A worker still waiting on a slow server after the grace time has its connection cut, so
+    // it returns now instead of whenever the server lets it.
+    if (record && !waitForWorkers(record, m_setup.workerWaitMillis)) {
+        cutExchanges();
         waitForWorkers(record, m_setup.workerWaitMillis);
     }
+    cutExchanges();
     if (m_watcher) {
         m_watcher->stop();
     }
