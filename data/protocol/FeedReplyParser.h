@@ -4,6 +4,7 @@
 // any depth; each handler reads its element to its own end tag, passing over children it does
 // not know whole. Made and deleted by ServerRequest::handleResponse for every page.
 #include <cstdint>
+#include <vector>
 
 #include "data/store/BookmarkTable.h"
 #include "platform/core/ByteBuffer.h"
@@ -62,8 +63,12 @@ private:
     // The children of one "ad" into the record; false when the engine stopped meanwhile.
     bool onAd(AdRecord& ad);
     void clearAdEvents();
+    // Reloads and announces, once each, the folders whose feeds the page changed.
+    void reloadChangedFolders();
 
     ProtocolEngine* m_engine;
     ServerRequest* m_request;
     ByteBuffer m_content;
+    // Folders of the channels stored so far on this page, in the order first met.
+    std::vector<double> m_changedFolders;
 };
