@@ -715,7 +715,16 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
         return 0;
     }
     DatabaseTable table(*m_database);
-    IdVector keep = keptFeeds();
+    // Only trimming the whole table needs the kept feeds: worked out once, when it first does.
+    IdVector keep;
+    bool keepKnown = false;
+    auto keptList = [&]() -> const IdVector& {
+        if (!keepKnown) {
+            keep = keptFeeds();
+            keepKnown = true;
+        }
+        return keep;
+    };
 
     // Looked up first: an update never makes room by deleting another article.
     ArticleRecord existing;
@@ -737,9 +746,8 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
     double deletedFeed = 0;
     int32_t perFeedLimit = feed != nullptr ? feed->optionA() : 0;
     if (perFeedLimit > 0) {
-        static const int byFeed[] = {ArticleRecord::FeedId};
         int count = 0;
-        table.count(&count, *m_articles, &record, byFeed, 1, nullptr, nullptr);
+        m_articles->countOfFeed(record.feedId(), count);
         if (count >= perFeedLimit) {
             m_articles->deleteOldestUnprotected(2147483647, record.feedId(), deletedFeed, IdVector());
         }
@@ -750,7 +758,7 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
     }
     int total = 0;
     table.count(&total, *m_articles, nullptr, nullptr, 0, nullptr, m_countStatement.get());
-    if (total >= limit && !m_articles->deleteOldestUnprotected(record.date(), 0, deletedFeed, keep)) {
+    if (total >= limit && !m_articles->deleteOldestUnprotected(record.date(), 0, deletedFeed, keptList())) {
         return 1;
     }
     if (record.slot() != 0) {
@@ -762,7 +770,7 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
         int rc;
         {
             Transaction transaction(*m_database);
-            rc = table.addRecord(*m_articles, record, false);
+            rc = m_articles->insert(record);
             if (rc == 0) {
                 rc = transaction.commit(m_articles->tableName());
             }
@@ -777,7 +785,7 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
             return 0;
         }
         Transaction transaction(*m_database);
-        m_articles->deleteOldestUnprotected(2147483647, 0, deletedFeed, keep);
+        m_articles->deleteOldestUnprotected(2147483647, 0, deletedFeed, keptList());
         transaction.commit(m_articles->tableName());
     }
     return 1;

@@ -35,6 +35,8 @@ public:
     // Deletes the feed's unsaved articles (saved ones stay reachable through the Saved list);
     // true when the delete ran.
     bool deleteByFeed(double feedId);
+    // The number of stored articles of the feed, its statement kept prepared. 0 or the SQLite code.
+    int countOfFeed(double feedId, int& count);
     // Deletes the oldest unsaved article dated before dateLimit, of feedId alone unless it is
     // 0, skipping articles of the feeds in keep; deletedFeed receives its feed id.
     bool deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed, const IdVector& keep);
@@ -55,4 +57,9 @@ private:
     // The lookup by id runs for every stored article; used only under the database lock.
     Statement m_findStatement;
     Statement m_insertStatement;
+    // Trimming runs once per article stored at a limit.
+    Statement m_feedCountStatement;
+    Statement m_oldestStatement;
+    Statement m_oldestOfFeedStatement;
+    Statement m_deleteStatement;
 };

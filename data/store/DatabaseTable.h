@@ -40,7 +40,7 @@ public:
                      const int* setColumns, int setCount, const int* whereColumns, int whereCount,
                      const int* operators);
     int deleteRecord(int* changed, const TableDefinition& definition, const TableRecord& record,
-                     const int* whereColumns, int whereCount);
+                     const int* whereColumns, int whereCount, Statement* cache = nullptr);
     // 100 when a row was read into the record, 101 when there is none, else the error code
     // (also when preparing fails).
     int getRecordAt(bool* found, const TableDefinition& definition, TableRecord& record,

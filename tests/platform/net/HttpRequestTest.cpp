@@ -5,6 +5,7 @@
 #include "platform/net/NetworkError.h"
 #include "platform/os/NetworkStatus.h"
 #include "tests/platform/net/LoopbackPeer.h"
+#include "tests/platform/net/NetworkTestState.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,9 @@ std::string bodyOf(const std::string& request) {
 
 }  // namespace
 
-TEST(HttpRequestTest, PostsTheGoldenRequestBytes) {
+class HttpRequestTest : public NetworkTestState {};
+
+TEST_F(HttpRequestTest, PostsTheGoldenRequestBytes) {
     LoopbackPeer peer([](PeerConnection& p) { p.send(replyHead(200, "Content-Length: 2\r\n") + "ok"); }, 2);
     RecordingEngine engine;
     {
@@ -95,7 +98,7 @@ TEST(HttpRequestTest, PostsTheGoldenRequestBytes) {
     EXPECT_TRUE(engine.errors.empty());
 }
 
-TEST(HttpRequestTest, PassesTheDeclaredAndUncompressedLengths) {
+TEST_F(HttpRequestTest, PassesTheDeclaredAndUncompressedLengths) {
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 5\r\nContent-Uncompressed: 12\r\n") + "gzipd");
     });
@@ -106,7 +109,7 @@ TEST(HttpRequestTest, PassesTheDeclaredAndUncompressedLengths) {
     EXPECT_TRUE(request.done);
 }
 
-TEST(HttpRequestTest, AStatusOtherThan200LeavesTheBodyUnread) {
+TEST_F(HttpRequestTest, AStatusOtherThan200LeavesTheBodyUnread) {
     for (int status : {301, 404, 500}) {
         LoopbackPeer peer([&](PeerConnection& p) { p.send(replyHead(status, "Content-Length: 4\r\n") + "oops"); });
         RecordingEngine engine;
@@ -118,7 +121,7 @@ TEST(HttpRequestTest, AStatusOtherThan200LeavesTheBodyUnread) {
     }
 }
 
-TEST(HttpRequestTest, HostIpMovesLaterPostsEvenWhenTheBodyFails) {
+TEST_F(HttpRequestTest, HostIpMovesLaterPostsEvenWhenTheBodyFails) {
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 100\r\nHostIP: 10.1.2.3\r\n") + "partial");
         p.reset();
@@ -133,7 +136,7 @@ TEST(HttpRequestTest, HostIpMovesLaterPostsEvenWhenTheBodyFails) {
     EXPECT_TRUE(request.done);
 }
 
-TEST(HttpRequestTest, AnInvalidHostIpIsIgnored) {
+TEST_F(HttpRequestTest, AnInvalidHostIpIsIgnored) {
     const char* invalid[] = {"evil.example/path", "user@evil.example", "evil.example:8080",
                              "a b", "evil.example?x", "evil#x", "bad\r\nX: 1", "",
                              "..", "-"};
@@ -161,7 +164,7 @@ TEST(HttpRequestTest, AnInvalidHostIpIsIgnored) {
     EXPECT_EQ(toUtf8(longName.baseUrl()), "http://news.example");
 }
 
-TEST(HttpRequestTest, ASilencedRequestReportsNothing) {
+TEST_F(HttpRequestTest, ASilencedRequestReportsNothing) {
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 100\r\n") + "partial");
         p.reset();
@@ -175,7 +178,7 @@ TEST(HttpRequestTest, ASilencedRequestReportsNothing) {
     EXPECT_EQ(engine.infos, std::vector<std::string>{"still told"});
 }
 
-TEST(HttpRequestTest, ThrownTextsGoToOnErrorUnlessEmpty) {
+TEST_F(HttpRequestTest, ThrownTextsGoToOnErrorUnlessEmpty) {
     LoopbackPeer peer([](PeerConnection& p) { p.send(replyHead(200, "") + "<x/>"); }, 2);
     RecordingEngine engine;
     BodyRequest failing(&engine, peer.url());
@@ -191,7 +194,7 @@ TEST(HttpRequestTest, ThrownTextsGoToOnErrorUnlessEmpty) {
     EXPECT_TRUE(empty.done);
 }
 
-TEST(HttpRequestTest, AStoppingEngineReadsNoBody) {
+TEST_F(HttpRequestTest, AStoppingEngineReadsNoBody) {
     LoopbackPeer peer([](PeerConnection& p) { p.send(replyHead(200, "Content-Length: 4\r\n") + "body"); });
     RecordingEngine engine;
     engine.stopping = true;
@@ -201,7 +204,7 @@ TEST(HttpRequestTest, AStoppingEngineReadsNoBody) {
     EXPECT_FALSE(request.done);
 }
 
-TEST(HttpRequestTest, AFailedConnectEndsThePostQuietly) {
+TEST_F(HttpRequestTest, AFailedConnectEndsThePostQuietly) {
     RecordingEngine engine;
     BodyRequest request(&engine, "http://127.0.0.1:" + std::to_string(LoopbackPeer::unusedPort()));
     request.form().add(u"epw", String(u"c2VjcmV0"), false);
@@ -212,7 +215,7 @@ TEST(HttpRequestTest, AFailedConnectEndsThePostQuietly) {
     EXPECT_EQ(toUtf8(request.form().body().toString()), "&epw=c2VjcmV0") << "the form is kept";
 }
 
-TEST(HttpRequestTest, AProxyGetsTheAbsoluteAddress) {
+TEST_F(HttpRequestTest, AProxyGetsTheAbsoluteAddress) {
     if (!NetworkStatus::hasDefaultRoute()) {
         GTEST_SKIP() << "a host that is not this machine needs a default route";
     }
@@ -231,7 +234,7 @@ TEST(HttpRequestTest, AProxyGetsTheAbsoluteAddress) {
               0u);
 }
 
-TEST(HttpRequestTest, AnyOtherFailureStillStopsTheReaderBeforeTheConnectionGoes) {
+TEST_F(HttpRequestTest, AnyOtherFailureStillStopsTheReaderBeforeTheConnectionGoes) {
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 90000\r\n") + std::string(100, 'x'));

@@ -5,6 +5,7 @@
 #include "platform/net/HttpInputStream.h"
 #include "platform/net/NetworkError.h"
 #include "tests/platform/net/LoopbackPeer.h"
+#include "tests/platform/net/NetworkTestState.h"
 #include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,9 @@ LoopbackPeer::Script reply(std::string bytes) {
 
 }  // namespace
 
-TEST(HttpTransportTest, ReadsTheStatusCode) {
+class HttpTransportTest : public NetworkTestState {};
+
+TEST_F(HttpTransportTest, ReadsTheStatusCode) {
     struct Case {
         const char* head;
         int status;
@@ -73,7 +76,7 @@ TEST(HttpTransportTest, ReadsTheStatusCode) {
     }
 }
 
-TEST(HttpTransportTest, FindsHeadersByNameAtALineStart) {
+TEST_F(HttpTransportTest, FindsHeadersByNameAtALineStart) {
     LoopbackPeer peer(reply(
         "HTTP/1.0 200 OK\r\n"
         "X-Content-Length: 5\r\n"
@@ -101,7 +104,7 @@ TEST(HttpTransportTest, FindsHeadersByNameAtALineStart) {
     body->close();
 }
 
-TEST(HttpTransportTest, BodiesArriveByteExact) {
+TEST_F(HttpTransportTest, BodiesArriveByteExact) {
     struct Case {
         std::size_t size;
         bool declared;
@@ -127,7 +130,7 @@ TEST(HttpTransportTest, BodiesArriveByteExact) {
     }
 }
 
-TEST(HttpTransportTest, SingleBytesReadAsUnsignedValues) {
+TEST_F(HttpTransportTest, SingleBytesReadAsUnsignedValues) {
     for (std::size_t size : {4u, 9000u}) {
         std::string body = std::string("\xff\x00\x7f\x80", 4) + std::string(size - 4, 'x');
         LoopbackPeer peer(reply(replyHead(200, "Content-Length: " + std::to_string(size) + "\r\n") + body));
@@ -142,7 +145,7 @@ TEST(HttpTransportTest, SingleBytesReadAsUnsignedValues) {
     }
 }
 
-TEST(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
+TEST_F(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
     struct Case {
         const char* name;
         std::string declared;
@@ -167,7 +170,7 @@ TEST(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
     }
 }
 
-TEST(HttpTransportTest, AResetMidBodyIsAnHttpError) {
+TEST_F(HttpTransportTest, AResetMidBodyIsAnHttpError) {
     for (int declared : {4000, 20000}) {
         LoopbackPeer peer([&](PeerConnection& p) {
             p.send(replyHead(200, "Content-Length: " + std::to_string(declared) + "\r\n") + pattern(1000));
@@ -187,7 +190,7 @@ TEST(HttpTransportTest, AResetMidBodyIsAnHttpError) {
     }
 }
 
-TEST(HttpTransportTest, ReadErrorsNameTheLastRecordedNetworkError) {
+TEST_F(HttpTransportTest, ReadErrorsNameTheLastRecordedNetworkError) {
     recordNetworkError(111, String(u"InternetConnect"));
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 50\r\n") + "short");
@@ -206,7 +209,7 @@ TEST(HttpTransportTest, ReadErrorsNameTheLastRecordedNetworkError) {
     }
 }
 
-TEST(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
+TEST_F(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 50000\r\n") + pattern(100));
@@ -227,7 +230,7 @@ TEST(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
     EXPECT_EQ(closed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
-TEST(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledDirectRead) {
+TEST_F(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledDirectRead) {
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 500\r\n"));
@@ -242,7 +245,7 @@ TEST(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledDirectRead) {
     EXPECT_EQ(reading.get(), -1);
 }
 
-TEST(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
+TEST_F(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
     // Long enough that a loaded sanitizer run still sends the reply head in time.
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "1500", 1);
     {
@@ -266,7 +269,7 @@ TEST(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
     }
 }
 
-TEST(HttpTransportTest, ConnectionStepsRecordTheirContext) {
+TEST_F(HttpTransportTest, ConnectionStepsRecordTheirContext) {
     HttpConnection refused;
     EXPECT_TRUE(refused.open(fromUtf8("http://127.0.0.1:" + std::to_string(LoopbackPeer::unusedPort()) + "/x")));
     EXPECT_TRUE(isNetworkOnline());
@@ -280,7 +283,7 @@ TEST(HttpTransportTest, ConnectionStepsRecordTheirContext) {
     EXPECT_EQ(toUtf8(lastNetworkError().context), "InternetConnect");
 }
 
-TEST(HttpTransportTest, ControlsInThePathOrAHeaderValueAreNeverSent) {
+TEST_F(HttpTransportTest, ControlsInThePathOrAHeaderValueAreNeverSent) {
     LoopbackPeer peer([](PeerConnection&) {}, 2);
     {
         HttpConnection connection;
@@ -303,7 +306,7 @@ TEST(HttpTransportTest, ControlsInThePathOrAHeaderValueAreNeverSent) {
     }
 }
 
-TEST(HttpTransportTest, LastNetworkErrorTextIsEmptyUntilAFailure) {
+TEST_F(HttpTransportTest, LastNetworkErrorTextIsEmptyUntilAFailure) {
     EXPECT_EQ(lastNetworkError().code, 0);
     EXPECT_TRUE(lastNetworkErrorText().isEmpty());
     recordNetworkError(-2, String(u"getaddrinfo"));
