@@ -120,9 +120,6 @@ MainScreen::~MainScreen() {
         m_content->takeChild(m_currentTab->getElement());
         m_currentTab = nullptr;
     }
-    // The bar lets go of the buttons (this screen deletes them below); with no current tab the
-    // listener call this makes changes nothing.
-    m_tabBar->setTabs(PointerVector());
     for (int i = 0; i < m_tabsById.count(); ++i) {
         delete static_cast<Tab*>(m_tabsById.valueAt(i));
     }
