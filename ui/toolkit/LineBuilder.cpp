@@ -84,11 +84,21 @@ void LineBuilder::addText(int32_t index, const TextRun& run) {
         }
         n = std::max(n, 1);
         if (i + n < end) {
+            bool spaced = false;
             for (int32_t k = n - 1; k >= 1; --k) {
                 if (std::iswspace(static_cast<wint_t>(m_text.charAt(i + k))) != 0) {
                     n = k + 1;  // the space ends this line
+                    spaced = true;
                     break;
                 }
+            }
+            // A word that does not fit behind what the line holds (an address in bold after
+            // "visit: ") moves to the next line whole instead of being cut inside; only a word
+            // wider than a whole line is cut.
+            if (!spaced && m_line.width > 0 && std::iswspace(static_cast<wint_t>(m_text.charAt(i))) == 0 &&
+                std::iswspace(static_cast<wint_t>(m_text.charAt(i + n))) == 0) {
+                finish(0);
+                continue;
             }
         }
         add(index, run, i, run.style.outerWidth(textWidth(run, m_text, i, i + n)));
