@@ -106,6 +106,13 @@ bool Database::openInFolder(const String& folder, const String& name) {
     sqlite3_extended_result_codes(connection, 1);
     execute("pragma synchronous = normal;");
     m_opened = execute("pragma locking_mode = exclusive;") == SQLITE_OK;
+    // A write-ahead log with normal syncing syncs at checkpoints instead of at every commit:
+    // a killed process loses no commit, a power cut may lose the last ones but never leaves a
+    // damaged file. The exclusive lock, taken first, keeps the log's index in private memory.
+    // A file that cannot switch (a read-only folder) stays in its rollback journal.
+    if (m_opened) {
+        execute("pragma journal_mode = wal;");
+    }
     return m_opened;
 }
 
