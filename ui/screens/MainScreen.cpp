@@ -50,6 +50,21 @@ void composeMailToMainScreen(Application*, const String& address) {
 
 const char16_t TabClass[] = u"tab";
 
+// The platform's opener, kept when the main screen puts its own hook in front of it.
+bool (*s_platformOpenUrl)(const String&) = nullptr;
+
+// A link that leaves for the browser: when no browser can be started the user is told so,
+// rather than the tap doing nothing.
+bool openUrlOrTell(const String& address) {
+    if (s_platformOpenUrl != nullptr && s_platformOpenUrl(address)) {
+        return true;
+    }
+    if (s_mainScreen != nullptr) {
+        s_mainScreen->showError(String(u"This link could not be opened: no web browser could be started."));
+    }
+    return false;
+}
+
 }  // namespace
 
 MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages)
@@ -108,6 +123,10 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
 
     RichTextView::LinkHooks hooks = RichTextView::linkHooks();
     hooks.composeMailTo = &composeMailToMainScreen;
+    if (hooks.openUrl != &openUrlOrTell) {
+        s_platformOpenUrl = hooks.openUrl;
+        hooks.openUrl = &openUrlOrTell;
+    }
     RichTextView::setLinkHooks(hooks);
     s_mainScreen = this;
 }
