@@ -445,6 +445,14 @@ void MainScreen::closeNewVersionTab() {
     if (button == nullptr) {
         return;
     }
+    // The page goes away as soon as this returns; when it is the one shown, it leaves now,
+    // whether or not the bar has another tab to select in its place.
+    Tab* page = button->page();
+    if (page != nullptr && m_currentTab != nullptr && page->controller() == m_currentTab) {
+        m_content->takeChild(m_currentTab->getElement());
+        m_currentTab->onHidden();
+        m_currentTab = nullptr;
+    }
     m_tabBar->removeTab(button);
     m_buttons.erase(std::remove(m_buttons.begin(), m_buttons.end(), button), m_buttons.end());
     delete button;
