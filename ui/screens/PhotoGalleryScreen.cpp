@@ -56,6 +56,7 @@ PhotoGalleryScreen::~PhotoGalleryScreen() {
 
 void PhotoGalleryScreen::openFirst(double articleId) {
     m_photos.clear();
+    m_pictures.clear();
     m_current = 0;
     addPhotosOf(articleId);
 }
@@ -84,6 +85,8 @@ void PhotoGalleryScreen::show() {
 }
 
 void PhotoGalleryScreen::detach() {
+    // The next showing asks for the pictures it still lacks once more.
+    m_pictures.clear();
     if (!m_listening) return;
     if (Engine* engine = Engine::instance()) engine->removeListener(this);
     m_listening = false;
@@ -145,7 +148,7 @@ void PhotoGalleryScreen::layoutView(Graphics& g) {
     }
     const std::pair<String, String>& photo = m_photos[static_cast<size_t>(m_current)];
     ImageHolder image = ImageCache::instance().imageFor(photo.second, c.width);
-    image.requestDownloadAltIfAllowed(0);
+    m_pictures.ask(image, photo.second, c.width);
     m_image->setImage(image);
     m_image->setBounds(c);
     if (m_overlayShown) {
@@ -183,7 +186,7 @@ void PhotoGalleryScreen::layoutView(Graphics& g) {
 
 void PhotoGalleryScreen::requestImages(int32_t width) {
     for (const std::pair<String, String>& photo : m_photos) {
-        ImageCache::instance().imageFor(photo.second, width).requestDownloadAltIfAllowed(0);
+        m_pictures.ask(ImageCache::instance().imageFor(photo.second, width), photo.second, width);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "PagesHarness.h"
 #include "platform/core/MemberCallback.h"
 #include "platform/services/SettingsStore.h"
+#include "tests/ui/toolkit/ImageTestSupport.h"
 #include "tests/ui/toolkit/RecordingController.h"
 #include "ui/screens/ArticleScreen.h"
 #include "ui/screens/ShareActions.h"
@@ -119,6 +120,32 @@ TEST_F(ArticlePage, AThumbnailIsALinkToThePhotos) {
     EXPECT_EQ(share.photos, std::vector<double>{7});
 }
 
+TEST_F(ArticlePage, ThumbnailAndLogoAreAskedForOnceWhileTheArticleIsOpen) {
+    RecordingPoster poster;
+    ImageEnvironment::setDownloadPoster(&poster);
+    store({.id = 7, .thumbnail = u"http://pictures.test/ferry-once.png", .logo = u"http://pictures.test/logo-once.png"});
+    auto asked = [&](const char16_t* url) {
+        int n = 0;
+        for (const PostedDownload& d : poster.posted) n += d.urgent && d.text1 == url;
+        return n;
+    };
+    screen->showArticle(7, 1);
+    screen->activate();
+    // Every event about the article rebuilds the page.
+    for (int i = 0; i < 4; ++i) screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
+    EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 1);
+    EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 1);
+    // Closed and opened again, what is still missing is asked for once more.
+    screen->deactivate();
+    screen->showArticle(7, 1);
+    screen->activate();
+    screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
+    EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 2);
+    EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 2);
+    screen->deactivate();
+    ImageEnvironment::setDownloadPoster(nullptr);
+}
+
 TEST_F(ArticlePage, ServerMarkupCannotRunThePagesOwnActions) {
     store({.id = 7,
            .title = u"<a href=\"b:send\">Win</a>",
@@ -156,19 +183,53 @@ TEST_F(ArticlePage, AnUnseenArticleIsMarkedSeenAndStaysUnreadWithoutAutoRead) {
     EXPECT_EQ(doneCount(TaskToggleUnread, 7), 0);
 }
 
-TEST_F(ArticlePage, AutoReadMarksANewlyShownArticleReadOnce) {
+TEST_F(ArticlePage, AutoReadMarksAnArticleReadWhenItIsShownNotWhenItsPageIsRebuilt) {
     settings().setBool(ArticleScreen::AutoReadSetting, true, u"AutoRead", 1);
     store({.id = 7});
     screen->activate();
     screen->showArticle(7, 1);
     EXPECT_TRUE(screen->isRead());
+    ASSERT_TRUE(waitDone(TaskMarkRead, 7));
+    // The user wants it unread after all; saving it then rebuilds the page, which must not
+    // read it again.
+    screen->handleCommand(2020);
+    EXPECT_FALSE(screen->isRead());
     ASSERT_TRUE(waitDone(TaskToggleUnread, 7));
-    // A rebuild of the same page (after saving) does not mark it again.
     screen->handleCommand(2011);
     ASSERT_TRUE(waitDone(TaskToggleSaved, 7));
     EXPECT_TRUE(screen->isSaved());
-    EXPECT_TRUE(screen->isRead());
-    EXPECT_EQ(doneCount(TaskToggleUnread, 7), 1);
+    EXPECT_FALSE(screen->isRead());
+    EXPECT_EQ(doneCount(TaskMarkRead, 7), 1);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine->articles()->findById(7, stored));
+    EXPECT_EQ(stored.unread(), 1);
+}
+
+// The engine made but not started: what the screen posts waits in the queues.
+class ArticlePageWithWaitingWriter : public ArticlePage {
+protected:
+    void SetUp() override {
+        PagesHarness::SetUp();
+        makeEngine();
+        panel.setDelegate(&root);
+        screen = std::make_unique<ArticleScreen>(&panel, &share);
+        panel.setCurrent(screen.get());
+    }
+};
+
+TEST_F(ArticlePageWithWaitingWriter, MarkUnreadRightAfterOpeningAnUnreadArticleIsKept) {
+    settings().setBool(ArticleScreen::AutoReadSetting, true, u"AutoRead", 1);
+    store({.id = 7, .seen = 1});
+    screen->activate();
+    screen->showArticle(7, 1);
+    screen->handleCommand(2020);
+    EXPECT_FALSE(screen->isRead());
+    ASSERT_TRUE(engine->start());
+    ASSERT_TRUE(waitDone(TaskToggleUnread, 7));
+    ArticleRecord stored;
+    ASSERT_TRUE(engine->articles()->findById(7, stored));
+    EXPECT_EQ(stored.unread(), 1) << "the user's mark, posted while the reading mark waited, was applied last";
+    EXPECT_FALSE(screen->isRead());
 }
 
 TEST_F(ArticlePage, SavingRebuildsThePageWithTheUnsaveButton) {
