@@ -13,6 +13,7 @@
 #include "platform/core/MemberCallback.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/SettingsStore.h"
+#include "ui/screens/PhotoGalleryScreen.h"
 #include "ui/screens/ServerText.h"
 #include "ui/screens/ShareActions.h"
 #include "ui/toolkit/CardPanel.h"
@@ -136,13 +137,18 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
 
     const String& thumbnail = record.thumbnail();
     if (!thumbnail.isEmpty() && ServerText::isPictureName(thumbnail)) {
-        registerStyleClass(String(u"enclosure_photo.focus"), String(u"padding:2,2,2,2;background:blue"));
-        registerStyleClass(String(u"enclosure_photo"), String(u"padding:2,2,2,2"));
         m_pictures.ask(ImageCache::instance().imageFor(thumbnail, -1), thumbnail, -1);
-        addAction(u"b:photos", &ArticleScreen::showPhotos);
-        depth = builder.openLink(String(u"b:photos"), String(u"class=\"enclosure_photo\""));
-        builder.image(thumbnail);
-        builder.closeTo(depth);
+        // The thumbnail leads to the gallery only when there is a photo to show there.
+        if (PhotoGalleryScreen::hasPhotos(articleId)) {
+            registerStyleClass(String(u"enclosure_photo.focus"), String(u"padding:2,2,2,2;background:blue"));
+            registerStyleClass(String(u"enclosure_photo"), String(u"padding:2,2,2,2"));
+            addAction(u"b:photos", &ArticleScreen::showPhotos);
+            depth = builder.openLink(String(u"b:photos"), String(u"class=\"enclosure_photo\""));
+            builder.image(thumbnail);
+            builder.closeTo(depth);
+        } else {
+            builder.image(thumbnail);
+        }
         builder.br();
     }
 

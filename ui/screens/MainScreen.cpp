@@ -486,7 +486,9 @@ void MainScreen::openArticle(double articleId, double folderId) {
         app->setBackKeyMode(0);
     }
     if (isFolderTypeP(folderId)) {
-        // The photo gallery is not part of this build yet: a photo folder opens nothing.
+        m_gallery->openAt(folderId, articleId);
+        m_root.pushScreen(m_photoPanel.get());
+        m_gallery->show();
         return;
     }
     BookmarkTable* directory = m_engine.isOpen() ? m_engine.directory() : nullptr;

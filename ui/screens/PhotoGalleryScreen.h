@@ -34,7 +34,12 @@ public:
 
     // The article's photos, from its first.
     void openFirst(double articleId);
+    // The photos of every article of the folder's list, in its order, from the first photo of
+    // the chosen article (the next article's when it has none, the last photo at the end).
+    void openAt(double folderId, double articleId);
     void addPhotosOf(double articleId);
+    // Whether the article has a photo the gallery would show.
+    static bool hasPhotos(double articleId);
     // Listens to the engine and shows the position line; detach stops listening.
     void show();
     void detach();

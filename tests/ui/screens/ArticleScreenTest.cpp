@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "PagesHarness.h"
+#include "data/store/EnclosureTable.h"
 #include "platform/core/MemberCallback.h"
 #include "platform/services/SettingsStore.h"
 #include "tests/ui/toolkit/ImageTestSupport.h"
@@ -112,8 +113,15 @@ TEST_F(ArticlePage, AMissingArticleShowsTheHeaderOnlyAndSharesNothingOfThePrevio
     EXPECT_TRUE(share.twitter[0].isEmpty());
 }
 
-TEST_F(ArticlePage, AThumbnailIsALinkToThePhotos) {
+TEST_F(ArticlePage, AThumbnailIsALinkToThePhotosOnlyWhenThereIsAPhotoToShow) {
     store({.id = 7, .thumbnail = u"http://pictures.test/ferry.png"});
+    screen->showArticle(7, 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0) << "no photo: the gallery would be empty";
+    // A video is no photo either.
+    ASSERT_EQ(engine->enclosures()->add(EnclosureRecord(String(u"http://p.test/clip.mp4"), 7, 2, String())), 0);
+    screen->showArticle(7, 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0);
+    ASSERT_EQ(engine->enclosures()->add(EnclosureRecord(String(u"http://p.test/ferry.jpg"), 7, 1, String())), 0);
     screen->showArticle(7, 1);
     ASSERT_EQ(linksTo(u"b:photos"), 1);
     screen->view().openLink(indexOfLink(u"b:photos"));

@@ -229,12 +229,28 @@ TEST_F(Gallery, EachPhotoIsAskedForOnceAShowingAndShowsWhenItsDownloadLands) {
     ImageEnvironment::setDownloadPoster(nullptr);
 }
 
-TEST_F(Gallery, AnArticleWithoutPhotosOpensEmptyAndCannotMove) {
+TEST_F(Gallery, AnArticleWithoutPhotosSaysSoAndCannotMove) {
     screen->openFirst(9);
     EXPECT_EQ(screen->photoCount(), 0);
+    screen->show();
+    screen->toggleCaption();
+    ToolkitCanvas canvas{120, 200};
+    Graphics g{canvas.surface};
+    setCurrentSurface(&canvas.surface);
+    panel.render(g);
     screen->handleCommand(2005);
     screen->handleCommand(2007);
+    panel.render(g);
+    setCurrentSurface(nullptr);
     EXPECT_EQ(screen->current(), 0);
+    EXPECT_EQ(screen->shownCaption(), nullptr);
+    // The page is black but for the line that says there is nothing to show.
+    EXPECT_LT(canvas.countOf(0x000000), 120 * 200);
+    EXPECT_GT(canvas.countOf(0x000000), 120 * 200 / 2);
+    screen->updateMenu();
+    EXPECT_FALSE(lastEnabled(PhotoGalleryScreen::CommandNext));
+    EXPECT_FALSE(lastEnabled(PhotoGalleryScreen::CommandPrevious));
+    screen->detach();
 }
 
 }  // namespace
