@@ -237,9 +237,13 @@ void Engine::stop() {
     m_queue->wake();
     savePendingSends();
     m_writer->stop(m_setup.writerDrainMillis);
-    if (record) {
+    // A worker still waiting on a slow server after the grace time has its connection cut, so
+    // it returns now instead of whenever the server lets it.
+    if (record && !waitForWorkers(record, m_setup.workerWaitMillis)) {
+        cutExchanges();
         waitForWorkers(record, m_setup.workerWaitMillis);
     }
+    cutExchanges();
     if (m_watcher) {
         m_watcher->stop();
     }
@@ -790,10 +794,8 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
     // Looked up first: an update never makes room by deleting another article.
     ArticleRecord existing;
     if (m_articles->findById(record.id(), existing)) {
-        static const int updated[] = {3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-        static const int byId[] = {ArticleRecord::Id};
         Transaction transaction(*m_database);
-        int rc = table.updateRecord(nullptr, *m_articles, record, updated, 12, byId, 1, nullptr);
+        int rc = m_articles->updateStored(record);
         if (rc == 0) {
             rc = transaction.commit(m_articles->tableName());
         }

@@ -32,6 +32,11 @@ void EngineProtocolAdapter::broadcastError(const String& text) { m_engine->broad
 
 void EngineProtocolAdapter::broadcastInfo(const String& text) { m_engine->broadcastInfo(text); }
 
+// The engine's own group, so that its stop cuts the exchanges of every request.
+HttpExchangeGroup& EngineProtocolAdapter::exchanges() {
+    return m_engine != nullptr ? m_engine->exchanges() : ProtocolEngine::exchanges();
+}
+
 void EngineProtocolAdapter::notify(int kind, int code, double id, const String& text1, const String& text2) {
     m_engine->notify(kind, code, id, 0, text1, text2);
 }

@@ -1,5 +1,6 @@
 #include "data/protocol/FeedReplyParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -223,6 +224,17 @@ String FeedReplyParser::readDecodedText(XmlParser& parser, int maxBytes) {
 }
 
 int FeedReplyParser::readReply() {
+    // Channels already committed show in their lists also when a later part of the page fails.
+    struct ReloadAtEnd {
+        FeedReplyParser& parser;
+        ~ReloadAtEnd() {
+            try {
+                parser.reloadChangedFolders();
+            } catch (...) {
+                // Reading the page failed already; that failure is the one reported.
+            }
+        }
+    } reloadAtEnd{*this};
     int result = 1;
     const int kind = m_request->kind();
     const bool browseReply = kind == 39 || kind == 40;
@@ -409,10 +421,21 @@ int FeedReplyParser::onFeed() {
         if ((node.options & 0x10) != 0) {
             m_engine->post(43, feedId, 1, String());
         }
-        m_engine->reloadFolder(node.parentId);
-        m_engine->notify(3, 61, node.parentId, String(), String());
+        // A folder's lists are reloaded once the page is read, not after each of its feeds.
+        if (std::find(m_changedFolders.begin(), m_changedFolders.end(), node.parentId) == m_changedFolders.end()) {
+            m_changedFolders.push_back(node.parentId);
+        }
     }
     return 1;
+}
+
+void FeedReplyParser::reloadChangedFolders() {
+    std::vector<double> folders;
+    folders.swap(m_changedFolders);
+    for (double folderId : folders) {
+        m_engine->reloadFolder(folderId);
+        m_engine->notify(3, 61, folderId, String(), String());
+    }
 }
 
 template <class Record>

@@ -43,6 +43,11 @@ void ArticleListCache::getList(HeadlineCursor& cursor, double folderId) {
     }
 }
 
+void ArticleListCache::clear() {
+    ScopedLock hold(m_lock);
+    m_lists.clear();
+}
+
 bool ArticleListCache::hasSavedArticles() {
     std::shared_ptr<const ArticleSummaryVector> list = stored(SavedList);
     return list != nullptr && !list->isEmpty();

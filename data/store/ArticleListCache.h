@@ -30,6 +30,8 @@ public:
     // A copy of the folder's list (empty when it has none yet), the index before the first.
     void getList(HeadlineCursor& cursor, double folderId);
     bool hasSavedArticles();
+    // Forgets every list, as after opening a new database (tests that start over in one process).
+    void clear();
     // The next (or previous) headline of the folder after (before) the article, only unread ones
     // counting when asked; not found at either end or for an article not in the list, out then
     // holding the last element visited.
