@@ -12,6 +12,7 @@
 #include "data/protocol/NewUserRequest.h"
 #include "data/protocol/RssRequest.h"
 #include "platform/core/ByteArrayInputStream.h"
+#include "platform/core/Crc32.h"
 #include "tests/support/FuzzSeeds.h"
 
 using namespace protocoltest;
@@ -28,7 +29,12 @@ std::string storedGzip(const std::string& data) {
     out += static_cast<char>(~length & 0xFF);
     out += static_cast<char>((~length >> 8) & 0xFF);
     out += data;
-    out += std::string(8, '\0');
+    const uint32_t crc = crc32Update(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    for (uint32_t word : {crc, static_cast<uint32_t>(data.size())}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out += static_cast<char>((word >> shift) & 0xFF);
+        }
+    }
     return out;
 }
 
