@@ -22,6 +22,12 @@ FeedNode* asFeed(const BookmarkNodePtr& node) {
 
 bool EngineProtocolAdapter::isStopping() const { return m_engine == nullptr || m_engine->isStopping(); }
 
+void EngineProtocolAdapter::onServerRefused() {
+    if (m_engine != nullptr) {
+        m_engine->noteServerRefusal();
+    }
+}
+
 void EngineProtocolAdapter::broadcastError(const String& text) { m_engine->broadcastError(text); }
 
 void EngineProtocolAdapter::broadcastInfo(const String& text) { m_engine->broadcastInfo(text); }

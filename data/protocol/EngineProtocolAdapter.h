@@ -19,6 +19,7 @@ public:
     void bind(Engine& engine) { m_engine = &engine; }
 
     bool isStopping() const override;
+    void onServerRefused() override;
     void broadcastError(const String& text) override;
     void broadcastInfo(const String& text) override;
     HttpExchangeGroup& exchanges() override;
