@@ -288,25 +288,21 @@ TEST(Lines, ClipTable) {
         {hi, lo, lo, hi, 0, hi - 1, lo + 1, hi - 9, lo + 9},
         {lo, lo, hi, hi, SURFACE_E_OUTSIDE, 0, 0, 0, 0},
     };
-    for (const Case& c : farCases) {
+    auto check = [](const Case& c, const SurfaceRect& against) {
         int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
-        ASSERT_EQ(clipLine(x1, y1, x2, y2, farClip), c.result) << c.x1 << "," << c.y1;
+        ASSERT_EQ(clipLine(x1, y1, x2, y2, against), c.result) << c.x1 << "," << c.y1;
         if (c.result == 0) {
             EXPECT_EQ(x1, c.ex1);
             EXPECT_EQ(y1, c.ey1);
             EXPECT_EQ(x2, c.ex2);
             EXPECT_EQ(y2, c.ey2);
         }
-    }
+    };
     for (const Case& c : cases) {
-        int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
-        ASSERT_EQ(clipLine(x1, y1, x2, y2, clip), c.result) << c.x1 << "," << c.y1;
-        if (c.result == 0) {
-            EXPECT_EQ(x1, c.ex1);
-            EXPECT_EQ(y1, c.ey1);
-            EXPECT_EQ(x2, c.ex2);
-            EXPECT_EQ(y2, c.ey2);
-        }
+        check(c, clip);
+    }
+    for (const Case& c : farCases) {
+        check(c, farClip);
     }
     int32_t x1 = -50, y1 = -50, x2 = 70, y2 = 80;
     EXPECT_EQ(clipLine(x1, y1, x2, y2, SurfaceRect{}), 0);  // an empty clip clips nothing
