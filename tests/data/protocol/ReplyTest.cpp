@@ -258,3 +258,24 @@ TEST(ReplyTest, MalformedAdReplyPostsNoResult) {
     EXPECT_EQ(request.send(), 0);
     EXPECT_TRUE(engine.results.empty());
 }
+
+TEST(ReplyTest, FullStoryLargerThanTheStoryCacheIsRefusedAndNotStored) {
+    const std::string story(10 * 1024, 's');
+    testsupport::saveFuzzSeed("story", story);
+    ScriptedServer server({replyHead(200, "") + story});
+    FakeEngine engine;
+    engine.fileCache(u"full")->setLimit(4);
+    ArticleRecord article;
+    article.setId(31);
+    ASSERT_EQ(engine.storeArticle(1, article), 1);
+    ContentRequest request(&engine, 45, 31);
+    EXPECT_EQ(request.send(), 0);
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story is larger than the story cache (4 KB)");
+    bool exists = true;
+    engine.fileCache(u"full")->lookup(31, 0, &exists);
+    EXPECT_FALSE(exists);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(31, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
+}
