@@ -135,6 +135,29 @@ TEST_F(RichTextLayout, AWordWithAStyledPartMovesToTheNextLineWhole) {
     }
 }
 
+// A span's padding is painted before its first line's text; the layout must count it, or the line
+// runs past the right edge (and a centred one is off centre).
+TEST_F(RichTextLayout, ASpanWithPaddingIsLaidOutAsWideAsItIsPainted) {
+    RichTextView view;
+    const std::string words = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn";
+    show(view, "<span style=\"padding:30\" b=\"transparent\">" + words + "</span>", 200);
+    ASSERT_GT(view.lines().count(), 1);
+    for (int i = 0; i < view.lines().count(); ++i) {
+        EXPECT_LE(line(view, i).width, 200) << "line " << i;
+    }
+    // The first line holds the padding and still fits.
+    const int32_t padding = view.runs().data()[line(view, 0).first].style.outerWidth(0);
+    ASSERT_GT(padding, 0);
+    EXPECT_GT(line(view, 0).width, padding);
+    // Centred, the padded line sits in the middle of the width it takes.
+    RichTextView centred;
+    show(centred, "<c><span style=\"padding:30\" b=\"transparent\">ab</span>", 200);
+    ASSERT_GE(centred.lines().count(), 1);
+    const LineRecord& first = line(centred, 0);
+    EXPECT_EQ(first.x, (200 - first.width) / 2);
+    EXPECT_EQ(first.width, centred.runs().data()[first.first].style.outerWidth(0) + widthOf(u"ab"));
+}
+
 TEST_F(RichTextLayout, AlignmentPlacesTheLineInTheAvailableWidth) {
     TextRunArray runs;
     TextRun run;
