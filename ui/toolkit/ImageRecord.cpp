@@ -29,6 +29,10 @@ void appendHashedName(StringBuffer& out, uint32_t hash) {
 
 bool isDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
+bool isFileNameCharacter(char16_t ch) {
+    return isDigit(ch) || (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+}
+
 }  // namespace
 
 ImageRecord::ImageRecord(const String& name, const String& kind, int32_t size)
@@ -104,9 +108,14 @@ void ImageRecord::load() {
         }
         m_surface = std::make_unique<Surface>(*display);
     }
-    if (m_name.startsWith(u"ht")) {
+    if (isRemoteName(m_name)) {
         loadFile(remoteFileName(m_name, m_size), false);
     } else if (m_name.charAt(0) == u'f' && isDigit(m_name.charAt(1))) {
+        // The last character names the file: only a letter or digit, never a path character.
+        if (!isFileNameCharacter(m_name.charAt(m_name.length() - 1))) {
+            m_state = ImageStateFailed;
+            return;
+        }
         StringBuffer name;
         name.append(m_name.charAt(1));
         name.append(u'/');
@@ -221,7 +230,7 @@ ImageRecord* createImage(const String& name, int32_t size, const String& kind) {
     }
     String fileName = name;
     int32_t tileIndex = -1;
-    int space = name.indexOf(u' ');
+    int space = ImageRecord::isRemoteName(name) ? -1 : name.indexOf(u' ');
     if (space >= 0) {
         fileName = name.left(space);
         tileIndex = name.substringFrom(space + 1).toInt();
