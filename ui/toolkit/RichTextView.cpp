@@ -1,5 +1,7 @@
 #include "ui/toolkit/RichTextView.h"
 
+#include "platform/core/StringBuffer.h"
+
 #include <algorithm>
 
 #include "platform/core/Callback.h"
@@ -112,6 +114,20 @@ void RichTextView::clearLinkActions() {
     }
 }
 
+String RichTextView::mailtoAddress(const String& href) {
+    // Only the address goes to the form: no subject or body a page sets for the user, no line
+    // breaks to smuggle headers, and no more than an address can hold.
+    constexpr int32_t MaxAddressLength = 254;
+    StringBuffer address;
+    for (int32_t i = 7; i < href.length() && address.length() < MaxAddressLength; ++i) {
+        const char16_t ch = href.charAt(i);
+        if (ch == u'?') break;
+        if (ch < 0x20 || (ch >= 0x7f && ch < 0xa0) || ch == 0x2028 || ch == 0x2029) continue;
+        address.append(ch);
+    }
+    return address.toString();
+}
+
 void RichTextView::openLink(int32_t index) {
     if (index < 0 || index >= m_links.count()) return;
     const String href = m_links.data()[index].value;
@@ -131,7 +147,7 @@ void RichTextView::openLink(int32_t index) {
     } else if (href.startsWith(u"mailto:")) {
         if (hooks().composeMailTo) {
             Application* app = owner() ? owner()->getApp() : nullptr;
-            hooks().composeMailTo(app, href.substringFrom(7));
+            hooks().composeMailTo(app, mailtoAddress(href));
         }
     } else if (href.startsWith(u"wap")) {
         if (hooks().openUrlWithDeviceIds) {

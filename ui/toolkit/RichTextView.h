@@ -53,6 +53,8 @@ public:
     // The view owns the callback; an earlier one under the same href is deleted.
     void addLinkAction(const String& href, Callback* callback);
     void clearLinkActions();
+    // The address of a mailto: link: up to "?", without control characters, at most 254 long.
+    static String mailtoAddress(const String& href);
     void openLink(int32_t index);
     void openSelectedLink();
 
