@@ -94,6 +94,15 @@ TEST_F(RichTextLayout, AWordTooLongIsCutAndEveryLineTakesOneCharacterAtLeast) {
     EXPECT_EQ(view.lines().count(), 3);
 }
 
+TEST_F(RichTextLayout, AWordInItsOwnRunMovesToTheNextLineWholeRatherThanBeingCut) {
+    RichTextView view;
+    // "visit: " and the start of the address fit on the first line; the address as a whole not.
+    show(view, "visit: <b>www.example.org</b>", widthOf(u"visit: www.example.o"));
+    ASSERT_EQ(view.lines().count(), 2);
+    EXPECT_EQ(line(view, 1).startChar, 7) << "the address was broken inside the word";
+    EXPECT_EQ(line(view, 1).first, 1);
+}
+
 TEST_F(RichTextLayout, TextThatNoLongerFitsBehindARunStartsTheNextLine) {
     RichTextView view;
     const int32_t width = widthOf(u"aaaa");
