@@ -24,7 +24,8 @@ public:
     int32_t height() const override;
     int32_t width() const override;
     // Only a missing picture is asked for: it is first looked for again, and the engine is asked
-    // only when the file is still not there, once per request round and picture settings.
+    // only when the file is still not there: once per request round and picture settings for the
+    // layouts' requests, every time for the urgent ones (screens ask those once per showing).
     void requestDownload(int32_t argument) override;
     void requestDownloadUrgent(int32_t argument) override;
     bool isLoaded() const override { return m_state == ImageStateLoaded; }

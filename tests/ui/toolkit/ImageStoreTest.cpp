@@ -149,8 +149,10 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
             holder.requestDownloadIfAllowed(0);
         }
     };
-    // Every layout asks; the engine hears of it once.
-    for (int layout = 0; layout < 5; ++layout) ask();
+    // Every layout asks; the engine hears of it once. An urgent request is a screen's, once per
+    // showing, and goes out each time.
+    const int asks = c.urgent ? 1 : 5;
+    for (int layout = 0; layout < asks; ++layout) ask();
     ASSERT_EQ(poster.posted.size(), 1u);
     const PostedDownload& task = poster.posted[0];
     EXPECT_EQ(task.type, c.task);
@@ -160,6 +162,7 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
     EXPECT_EQ(task.text2, u"thumb");
     EXPECT_EQ(task.urgent, c.urgent);
 
+    if (c.urgent) return;
     // A download that failed is asked for again after the next refresh, once.
     ImageEnvironment::startRequestRound();
     ask();
