@@ -1,6 +1,6 @@
-// The engine's hot paths: posting a screenful of thumbnail tasks on the UI thread, storing a
-// feed page of articles into a full table (beside plain SQLite inserts with one prepared
-// statement), and a local search over a table of five-kilobyte articles.
+// The engine's hot paths: posting a screenful of thumbnail tasks on the UI thread, storing new
+// articles into a table at its limits (beside plain prepared SQLite doing the same trimming), and
+// a local search over a table of five-kilobyte articles.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/engine/Engine.h"
 #include "data/engine/EngineQueue.h"
@@ -15,6 +16,7 @@
 #include "data/store/ArticleRecord.h"
 #include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
+#include "data/store/FeedNode.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/Transaction.h"
 #include "platform/core/StringBuffer.h"
@@ -119,49 +121,157 @@ void BM_PostThumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_PostThumbnails)->Unit(benchmark::kMicrosecond);
 
-void BM_StoreArticles(benchmark::State& state) {
+// 1000 new articles into a table holding its 5000-article limit, in one transaction: each one
+// trims the oldest unsaved article first. With a feed limit (range 1 > 0) the 1000 belong to 10
+// feeds of 500 stored articles each, at a per-feed limit of 500.
+constexpr int StoredArticles = 5000;
+constexpr int NewArticles = 1000;
+constexpr int LimitFeeds = 10;
+
+ArticleRecord storedArticle(double id, int i, bool perFeed) {
+    ArticleRecord record = article(id, 1000 + i, 512);
+    if (perFeed) {
+        record.setFeedId(10 + i % LimitFeeds);
+    }
+    return record;
+}
+
+void BM_StoreArticlesAtTheLimit(benchmark::State& state) {
+    const bool perFeed = state.range(0) > 0;
     auto engine = makeEngine("store");
-    fill(*engine, 5000, 512);
+    {
+        Transaction transaction(engine->database());
+        for (int i = 1; i <= StoredArticles; ++i) {
+            DatabaseTable(engine->database()).addRecord(*engine->articles(), storedArticle(i, i, perFeed), false);
+        }
+        transaction.commit();
+    }
+    std::vector<FeedNode> feeds;
+    for (int f = 0; f < LimitFeeds; ++f) {
+        feeds.emplace_back(10 + f, 1, String(u"Feed"), 2);
+        feeds.back().setOptionA(StoredArticles / LimitFeeds);
+    }
     double next = 100000;
+    int32_t date = 900000;
     for (auto _ : state) {
         Transaction transaction(engine->database());
-        for (int i = 0; i < 1000; ++i) {
-            ArticleRecord record = article(next++, 900000, 512);
-            engine->storeArticle(nullptr, record);
+        for (int i = 0; i < NewArticles; ++i) {
+            ArticleRecord record = storedArticle(next++, i, perFeed);
+            record.setDate(date++);
+            engine->storeArticle(perFeed ? &feeds[i % LimitFeeds] : nullptr, record);
         }
         transaction.commit();
     }
 }
-BENCHMARK(BM_StoreArticles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreArticlesAtTheLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Yardstick: the same rows through one prepared insert.
-void BM_PlainSqliteInsert(benchmark::State& state) {
-    std::string folder = freshFolder("plain");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "plain.db").c_str(), &db);
-    sqlite3_exec(db, "create table t(id real primary key, feed real, date int, title text, body blob);", nullptr,
-                 nullptr, nullptr);
+// Yardstick: the same rows into the same table, indexes and counter through plain prepared
+// statements doing the same work per article: the look-up by id, the counts, the trimming
+// select and delete, the insert.
+void BM_PlainSqliteStoreAtTheLimit(benchmark::State& state) {
+    const bool perFeed = state.range(0) > 0;
+    auto engine = makeEngine("plain");
+    sqlite3* db = engine->database().handle();
+    {
+        Transaction transaction(engine->database());
+        for (int i = 1; i <= StoredArticles; ++i) {
+            DatabaseTable(engine->database()).addRecord(*engine->articles(), storedArticle(i, i, perFeed), false);
+        }
+        transaction.commit();
+    }
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            std::abort();
+        }
+        return statement;
+    };
+    sqlite3_stmt* find = prepare("select * from articles where col1=? limit 1;");
+    sqlite3_stmt* total = prepare("select col1 from articlesc;");
+    sqlite3_stmt* ofFeed = prepare("select count(*) from articles where col2=?;");
+    sqlite3_stmt* oldestOfFeed =
+        prepare("select col1,col2,col10 from articles where col2=? and col10<? and col7=? order by col10 limit 1;");
+    sqlite3_stmt* oldest =
+        prepare("select col1,col2,col10 from articles where col10<? and col7=? order by col10 limit 1;");
+    sqlite3_stmt* remove = prepare("delete from articles where col1=?;");
+    sqlite3_stmt* insert =
+        prepare("insert into articles values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);");
+    const std::string title = "A headline of ordinary length for the list";
     std::string body(512, 'w');
-    double next = 1;
+    auto step = [](sqlite3_stmt* statement) {
+        int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return rc;
+    };
+    auto removeOldest = [&](sqlite3_stmt* select) {
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            sqlite3_bind_double(remove, 1, sqlite3_column_double(select, 0));
+            sqlite3_reset(select);
+            step(remove);
+            return true;
+        }
+        sqlite3_reset(select);
+        return false;
+    };
+    double next = 100000;
+    int32_t date = 900000;
     for (auto _ : state) {
         sqlite3_exec(db, "begin;", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "insert into t values (?, ?, ?, ?, ?);", -1, &insert, nullptr);
-        for (int i = 0; i < 1000; ++i) {
-            sqlite3_bind_double(insert, 1, next++);
-            sqlite3_bind_double(insert, 2, 5);
-            sqlite3_bind_int(insert, 3, 900000);
-            sqlite3_bind_text(insert, 4, "A headline of ordinary length for the list", -1, SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 5, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+        for (int i = 0; i < NewArticles; ++i) {
+            const double id = next++;
+            const double feed = perFeed ? 10 + i % LimitFeeds : 5;
+            sqlite3_bind_double(find, 1, id);
+            step(find);
+            if (perFeed) {
+                sqlite3_bind_double(ofFeed, 1, feed);
+                int count = 0;
+                if (sqlite3_step(ofFeed) == SQLITE_ROW) {
+                    count = sqlite3_column_int(ofFeed, 0);
+                }
+                sqlite3_reset(ofFeed);
+                if (count >= StoredArticles / LimitFeeds) {
+                    sqlite3_bind_double(oldestOfFeed, 1, feed);
+                    sqlite3_bind_int(oldestOfFeed, 2, 2147483647);
+                    sqlite3_bind_int(oldestOfFeed, 3, 0);
+                    removeOldest(oldestOfFeed);
+                }
+            }
+            int stored = 0;
+            if (sqlite3_step(total) == SQLITE_ROW) {
+                stored = sqlite3_column_int(total, 0);
+            }
+            sqlite3_reset(total);
+            if (stored >= StoredArticles) {
+                sqlite3_bind_int(oldest, 1, date);
+                sqlite3_bind_int(oldest, 2, 0);
+                if (!removeOldest(oldest)) {
+                    continue;
+                }
+            }
+            sqlite3_bind_double(insert, 1, id);
+            sqlite3_bind_double(insert, 2, feed);
+            sqlite3_bind_double(insert, 3, 1);
+            for (int column = 4; column <= 9; ++column) {
+                sqlite3_bind_int(insert, column, column == 5 ? 1 : 0);
+            }
+            sqlite3_bind_int(insert, 10, date++);
+            for (int column : {11, 12, 13, 14, 18}) {
+                sqlite3_bind_text(insert, column, "", 0, SQLITE_STATIC);
+            }
+            sqlite3_bind_int(insert, 15, 0);
+            sqlite3_bind_int(insert, 16, 0);
+            sqlite3_bind_text(insert, 17, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 19, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+            sqlite3_bind_int(insert, 20, 0);
+            step(insert);
         }
-        sqlite3_finalize(insert);
         sqlite3_exec(db, "commit;", nullptr, nullptr, nullptr);
     }
-    sqlite3_close(db);
+    for (sqlite3_stmt* statement : {find, total, ofFeed, oldestOfFeed, oldest, remove, insert}) {
+        sqlite3_finalize(statement);
+    }
 }
-BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteStoreAtTheLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 class SearchDone final : public EngineListener {
 public:

@@ -262,7 +262,7 @@ void BM_RefreshYardstick(benchmark::State& state) {
     const std::string folder = freshFolder("refresh-yardstick");
     Yardstick y;
     sqlite3_open((folder + "plain.db").c_str(), &y.db);
-    sqlite3_exec(y.db, "pragma synchronous = normal; pragma locking_mode = exclusive;", nullptr, nullptr, nullptr);
+    sqlite3_exec(y.db, "pragma synchronous = normal; pragma locking_mode = exclusive; pragma journal_mode = wal;", nullptr, nullptr, nullptr);
     sqlite3_exec(y.db,
                  "create table articles(id real, feed real, folder real, unread int, date text, link text, "
                  "author text, title text, body blob);"

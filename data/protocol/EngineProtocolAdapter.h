@@ -19,8 +19,10 @@ public:
     void bind(Engine& engine) { m_engine = &engine; }
 
     bool isStopping() const override;
+    void onServerRefused() override;
     void broadcastError(const String& text) override;
     void broadcastInfo(const String& text) override;
+    HttpExchangeGroup& exchanges() override;
     void notify(int kind, int code, double id, const String& text1, const String& text2) override;
     void post(int type, double id1, double id2, const String& text) override;
     void submit(int type, const String& text1, const String& text2, const String& text3,
@@ -35,6 +37,8 @@ public:
     std::vector<FeedToken> userFeedTokens() override;
     String feedToken(double feedId) override;
     void setFeedToken(double feedId, const String& token) override;
+    int storeFeedToken(double feedId, const String& token) override;
+    void applyFeedToken(double feedId, const String& token) override;
     std::vector<double> childFeeds(double folderId) override;
     std::vector<double> browseFolderIds() override;
     String folderPath(double placeId) override;

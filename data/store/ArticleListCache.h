@@ -47,8 +47,8 @@ public:
     void reloadAll(Database& database);
 
     // The two halves of a rebuild. The headline columns of every row of the query, newest first
-    // by date or else in the server's order.
-    static void loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list, bool byDate);
+    // by date or else in the server's order; false when the read failed part way.
+    static bool loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list, bool byDate);
     // A generation later than every one handed out before.
     uint64_t nextGeneration();
     // Stores a copy unless the folder holds a list of a later generation; true when stored.

@@ -1,8 +1,9 @@
 #include "data/store/ArticleTable.h"
 
+#include <sqlite3.h>
+
 #include "data/store/Database.h"
 #include "data/store/DatabaseTable.h"
-#include "data/store/Query.h"
 #include "data/store/Transaction.h"
 
 namespace {
@@ -20,6 +21,10 @@ constexpr int byFolderAndSlot[] = {ArticleRecord::FolderId, ArticleRecord::Slot}
 constexpr int byFeed[] = {ArticleRecord::FeedId};
 constexpr int byFeedUnsaved[] = {ArticleRecord::FeedId, ArticleRecord::Saved};
 constexpr int folderColumn[] = {ArticleRecord::FolderId};
+// Trimming at the article limits: the oldest unsaved article overall, and of one feed (which
+// also serves the per-feed counts and the refresh's look-up of a feed's stored articles).
+constexpr int bySavedAndDate[] = {ArticleRecord::Saved, ArticleRecord::Date};
+constexpr int byFeedSavedAndDate[] = {ArticleRecord::FeedId, ArticleRecord::Saved, ArticleRecord::Date};
 
 }  // namespace
 
@@ -55,7 +60,15 @@ int ArticleTable::setColumnById(double id, int column, const void* value) {
     scratch.setColumn(column, value, 0);
     scratch.setId(id);
     const int set[] = {column};
-    return DatabaseTable(m_database).updateRecord(nullptr, *this, scratch, set, 1, byId, 1, nullptr);
+    // Kept prepared: a refresh sets the position of every stored article of each feed.
+    return DatabaseTable(m_database).updateRecord(nullptr, *this, scratch, set, 1, byId, 1, nullptr,
+                                                  &m_columnStatement);
+}
+
+int ArticleTable::updateStored(const ArticleRecord& record) {
+    static const int updated[] = {3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    return DatabaseTable(m_database).updateRecord(nullptr, *this, record, updated, 12, byId, 1, nullptr,
+                                                  &m_updateStatement);
 }
 
 int ArticleTable::moveFeedArticles(double feedId, double folderId) {
@@ -73,46 +86,69 @@ bool ArticleTable::deleteByFeed(double feedId) {
     scratch.setFeedId(feedId);
     scratch.setSaved(0);
     int rc = DatabaseTable(m_database).deleteRecord(nullptr, *this, scratch, byFeedUnsaved, 2);
-    transaction.commit(tableName());
-    return rc == 0;
+    return rc == 0 && transaction.commit(tableName()) == 0;
+}
+
+int ArticleTable::countOfFeed(double feedId, int& count) {
+    ArticleRecord scratch;
+    scratch.setFeedId(feedId);
+    return DatabaseTable(m_database).count(&count, *this, &scratch, byFeed, 1, nullptr, &m_feedCountStatement);
 }
 
 bool ArticleTable::deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed,
                                            const IdVector& keep) {
-    // Collected first and deleted after the cursor has ended.
+    // Runs for every article stored at a limit: both statements stay prepared, and the oldest
+    // candidate comes from the (saved, date) or (feed, saved, date) index without sorting. The
+    // lock is held from the choice to the delete so that no other writer slips in between.
+    Transaction transaction(m_database);
+    const bool ofFeed = feedId != 0;
+    // Without kept feeds the first candidate is the answer.
+    const bool first = keep.isEmpty();
+    const char16_t* text = ofFeed ? (first ? u"select col1,col2,col10 from articles where col2=? and col10<? and "
+                                             u"col7=? order by col10 limit 1;"
+                                           : u"select col1,col2,col10 from articles where col2=? and col10<? and "
+                                             u"col7=? order by col10;")
+                                  : (first ? u"select col1,col2,col10 from articles where col10<? and col7=? "
+                                             u"order by col10 limit 1;"
+                                           : u"select col1,col2,col10 from articles where col10<? and col7=? "
+                                             u"order by col10;");
+    Statement& cache = ofFeed ? m_oldestOfFeedStatement : m_oldestStatement;
+    sqlite3_stmt* statement = cache.statement();
+    if (statement == nullptr || !cache.text().equals(text)) {
+        statement = nullptr;
+        if (m_database.prepareStatement(text, -1, &statement, tableName()) != SQLITE_OK) {
+            return false;
+        }
+        cache.attach(&m_database, statement, String(text));
+    }
+    sqlite3_reset(statement);
+    int parameter = 1;
+    if (ofFeed) {
+        sqlite3_bind_double(statement, parameter++, feedId);
+    }
+    sqlite3_bind_int(statement, parameter++, dateLimit);
+    sqlite3_bind_int(statement, parameter, 0);
     double victim = 0;
     bool chosen = false;
-    {
-        Query query(m_database);
-        if (feedId != 0) {
-            query.whereDouble(ArticleRecord::FeedId, QueryEqual, feedId);
-        }
-        query.whereInteger(ArticleRecord::Date, QueryLess, dateLimit);
-        query.whereInteger(ArticleRecord::Saved, QueryEqual, 0);
-        query.orderBy(ArticleRecord::Date, false);
-        // Without kept feeds the first candidate is the answer.
-        if (keep.isEmpty()) {
-            query.setLimit(1);
-        }
-        const int selected[] = {ArticleRecord::Id, ArticleRecord::FeedId, ArticleRecord::Date};
-        ArticleRecord row;
-        if (query.open(*this, selected, 3)) {
-            while (query.next(*this, row)) {
-                if (!keep.contains(row.feedId())) {
-                    victim = row.id();
-                    deletedFeed = row.feedId();
-                    chosen = true;
-                    break;
-                }
-            }
+    while (m_database.step(statement, tableName()) == SQLITE_ROW) {
+        const double rowFeed = sqlite3_column_double(statement, 1);
+        if (!keep.contains(rowFeed)) {
+            victim = sqlite3_column_double(statement, 0);
+            deletedFeed = rowFeed;
+            chosen = true;
+            break;
         }
     }
+    sqlite3_reset(statement);
     if (!chosen) {
         return false;
     }
     ArticleRecord scratch;
     scratch.setId(victim);
-    return DatabaseTable(m_database).deleteRecord(nullptr, *this, scratch, byId, 1) == 0;
+    if (DatabaseTable(m_database).deleteRecord(nullptr, *this, scratch, byId, 1, &m_deleteStatement) != 0) {
+        return false;
+    }
+    return transaction.commit(tableName()) == 0;
 }
 
 const char16_t* ArticleTable::tableName() const {
@@ -136,7 +172,7 @@ bool ArticleTable::isColumnFlagged(int column) const {
 }
 
 int ArticleTable::indexCount() const {
-    return 3;
+    return 5;
 }
 
 void ArticleTable::indexColumns(int k, const int*& columns, int& count) const {
@@ -148,6 +184,14 @@ void ArticleTable::indexColumns(int k, const int*& columns, int& count) const {
     case 2:
         columns = byFolderAndSlot;
         count = 2;
+        break;
+    case 3:
+        columns = bySavedAndDate;
+        count = 2;
+        break;
+    case 4:
+        columns = byFeedSavedAndDate;
+        count = 3;
         break;
     default:
         columns = byId;

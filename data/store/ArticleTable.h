@@ -30,11 +30,16 @@ public:
     // value points at the column's value in the record form of its type. 0 or the SQLite code;
     // an id that is not stored changes nothing and returns 0.
     int setColumnById(double id, int column, const void* value);
+    // A received article that is stored already: its slot, date, texts, body and position from
+    // the record (id, feed, folder and the reader's flags stay). 0 or the SQLite code.
+    int updateStored(const ArticleRecord& record);
     // Moves every article of the feed to the folder; the number of rows changed.
     int moveFeedArticles(double feedId, double folderId);
     // Deletes the feed's unsaved articles (saved ones stay reachable through the Saved list);
     // true when the delete ran.
     bool deleteByFeed(double feedId);
+    // The number of stored articles of the feed, its statement kept prepared. 0 or the SQLite code.
+    int countOfFeed(double feedId, int& count);
     // Deletes the oldest unsaved article dated before dateLimit, of feedId alone unless it is
     // 0, skipping articles of the feeds in keep; deletedFeed receives its feed id.
     bool deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed, const IdVector& keep);
@@ -55,4 +60,11 @@ private:
     // The lookup by id runs for every stored article; used only under the database lock.
     Statement m_findStatement;
     Statement m_insertStatement;
+    // Trimming runs once per article stored at a limit.
+    Statement m_feedCountStatement;
+    Statement m_oldestStatement;
+    Statement m_oldestOfFeedStatement;
+    Statement m_deleteStatement;
+    Statement m_columnStatement;
+    Statement m_updateStatement;
 };

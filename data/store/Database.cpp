@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "data/store/Statement.h"
 #include "platform/core/ScopedLock.h"
@@ -88,6 +90,13 @@ bool Database::openInFolder(const String& folder, const String& name) {
     // Any other failure of the lock file means the folder cannot hold the database either;
     // SQLite's open then reports that in its own words.
 
+    // Made owner-only before SQLite sees it: the library gives its journal (and a -wal and
+    // -shm file) the database file's own mode. An empty file is a new database.
+    int made = ::open(toUtf8(path.toString()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+    }
+
     sqlite3* connection = nullptr;
     int rc = sqlite3_open16(path.text(), &connection);
     m_connection.store(connection);
@@ -106,6 +115,13 @@ bool Database::openInFolder(const String& folder, const String& name) {
     sqlite3_extended_result_codes(connection, 1);
     execute("pragma synchronous = normal;");
     m_opened = execute("pragma locking_mode = exclusive;") == SQLITE_OK;
+    // A write-ahead log with normal syncing syncs at checkpoints instead of at every commit:
+    // a killed process loses no commit, a power cut may lose the last ones but never leaves a
+    // damaged file. The exclusive lock, taken first, keeps the log's index in private memory.
+    // A file that cannot switch (a read-only folder) stays in its rollback journal.
+    if (m_opened) {
+        execute("pragma journal_mode = wal;");
+    }
     return m_opened;
 }
 

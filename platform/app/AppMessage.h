@@ -15,6 +15,7 @@ inline constexpr uint32_t Quit = 0x0012;
 inline constexpr uint32_t SettingChange = 0x001A;
 inline constexpr uint32_t KeyDown = 0x0100;
 inline constexpr uint32_t KeyUp = 0x0101;
+inline constexpr uint32_t Char = 0x0102;  // wParam: one UTF-16 unit of typed text
 inline constexpr uint32_t Command = 0x0111;
 inline constexpr uint32_t SysCommand = 0x0112;
 inline constexpr uint32_t InitMenuPopup = 0x0117;

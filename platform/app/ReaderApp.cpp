@@ -142,7 +142,10 @@ void ReaderApp::cleanSoftKeyMenu() {
 }
 
 int32_t ReaderApp::messageBox(const String& text, const String* title, uint32_t flags) {
-    return showMessageBox(stripTags(text), title != nullptr ? *title : String(), flags);
+    // A box without a title of its own (the questions and notices) carries the program's name
+    // rather than an empty title bar.
+    return showMessageBox(stripTags(text), title != nullptr && !title->isEmpty() ? stripTags(*title) : config().title,
+                          flags);
 }
 
 String ReaderApp::stripTags(const String& text) {
@@ -177,6 +180,7 @@ int32_t ReaderApp::keyToCommand(int32_t key, const KeyMap& keys) {
     switch (lower) {
     case ' ': command = 41; break;
     case 'b': command = 3; break;
+    case 'd': command = 2008; break;  // the help page's "Send menu": send the article
     case 'e': command = 2006; break;
     case 'f': command = 34; break;
     case 'h': command = 2025; break;
@@ -364,7 +368,13 @@ intptr_t ReaderApp::windowProc(const AppMessageRecord& message) {
     intptr_t result = Application::windowProc(message);
     if (outer) {
         if (isActive() && m_repaintPending) {
+            m_repaintPending = false;
             present();
+        }
+        // A paint may ask for another (a form that closed takes itself off the stack and draws
+        // nothing, leaving the screen it covered to the next paint): that paint still comes.
+        if (m_repaintPending) {
+            invalidate();
         }
         m_repaintPending = false;
         m_dispatching = false;

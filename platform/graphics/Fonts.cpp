@@ -56,6 +56,10 @@ void setFontFace(const String& face, int32_t basePoints) {
 const String& fontFaceName() { return state().face; }
 int32_t fontBasePoints() { return state().basePoints; }
 
+String resolvedFontFace(const String& face) {
+    return fromUtf8(FontEngine::instance().resolveFamily(toUtf8(face)));
+}
+
 void listFontFaces(StringVector& faces) {
     for (const std::string& family : FontEngine::instance().listFamilies()) {
         faces.add(fromUtf8(family));

@@ -25,6 +25,9 @@ void setFontFace(const String& face, int32_t basePoints);
 const String& fontFaceName();
 int32_t fontBasePoints();
 
+// The installed family that drawing uses for the face name (the phone's faces map to the
+// fallback family); empty when no font at all is installed.
+String resolvedFontFace(const String& face);
 // Installed families, each once, in fontconfig's order.
 void listFontFaces(StringVector& faces);
 // A bitmap face's pixel heights, or 6, 8, ..., 36 for a scalable one; nothing for an unknown face.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -58,6 +60,49 @@ FcPattern* matchFamily(FcConfig* config, const std::string& family, bool bold, b
     return font;
 }
 
+// Fontconfig's sorted set for a family and style: every installed face, best match first, each
+// with the characters it covers. Kept for the process.
+class SortedFallback : public FontFallback {
+public:
+    explicit SortedFallback(FcFontSet* fonts) : m_fonts(fonts) {}
+
+    bool find(char32_t code, std::string& path, int& index) const override {
+        if (!m_fonts) return false;
+        for (int i = 0; i < m_fonts->nfont; ++i) {
+            FcPattern* font = m_fonts->fonts[i];
+            FcCharSet* chars = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars ||
+                !FcCharSetHasChar(chars, static_cast<FcChar32>(code)))
+                continue;
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+            index = 0;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            path = reinterpret_cast<const char*>(file);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    FcFontSet* m_fonts;  // never freed, like the engine that made it
+};
+
+FcFontSet* sortFamily(FcConfig* config, const std::string& family, bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_DEMIBOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    // Trimmed: a face that adds no character to those before it is left out.
+    FcFontSet* fonts = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    return fonts;
+}
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -75,6 +120,17 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 struct FontEngine::Impl {
     FcConfig* config = nullptr;
+    // One fallback per family and style ("family/bold/italic").
+    std::map<std::string, std::shared_ptr<const FontFallback>> fallbacks;
+
+    std::shared_ptr<const FontFallback> fallbackFor(const std::string& family, bool bold, bool italic) {
+        std::string key = family + (bold ? "/b" : "/-") + (italic ? "i" : "-");
+        auto found = fallbacks.find(key);
+        if (found != fallbacks.end()) return found->second;
+        auto made = std::make_shared<SortedFallback>(sortFamily(config, family, bold, italic));
+        fallbacks.emplace(key, made);
+        return made;
+    }
 };
 
 FontEngine& FontEngine::instance() {
@@ -109,7 +165,7 @@ std::unique_ptr<FontFace> FontEngine::open(const std::string& family, int pixelH
     if (name.empty() || pixelHeight < 1) return nullptr;
     FontFace::Source source;
     {
-            FcPattern* font = matchFamily(m_impl->config, name, bold, italic);
+        FcPattern* font = matchFamily(m_impl->config, name, bold, italic);
         if (!font) return nullptr;
         FcChar8* file = nullptr;
         int index = 0;
@@ -131,6 +187,7 @@ std::unique_ptr<FontFace> FontEngine::open(const std::string& family, int pixelH
         source.emboldened = bold && weight < FC_WEIGHT_DEMIBOLD;
         source.slanted = italic && slant == FC_SLANT_ROMAN;
         source.underline = underline;
+        source.fallback = m_impl->fallbackFor(name, bold, italic);
         FcPatternDestroy(font);
     }
     return FontFace::load(source, pixelHeight);

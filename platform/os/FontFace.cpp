@@ -40,23 +40,79 @@ inline std::uint16_t pack(std::uint32_t v) {
 }  // namespace
 
 struct FontFace::Impl {
+    // A face opened at this size for characters the primary face lacks.
+    struct Borrowed {
+        std::string path;
+        int index = 0;
+        FT_Face face = nullptr;
+    };
+
     FT_Face face = nullptr;
     Source source;
+    int pixelHeight = 0;
+    std::vector<Borrowed> borrowed;
     int underlineOffset = 1;  // rows below the baseline
     int underlineThickness = 1;
     std::array<Glyph, 256> latin;
     std::unordered_map<char16_t, Glyph> others;
 
     ~Impl() {
+        for (Borrowed& other : borrowed) {
+            if (other.face) FT_Done_Face(other.face);
+        }
         if (face) FT_Done_Face(face);
+    }
+
+    // The face and glyph index that draw the character: the primary face when it has it, else
+    // the fallback's face (opened once per file at this size), else the primary's missing glyph.
+    FT_Face faceFor(char32_t code, FT_UInt& index) {
+        index = FT_Get_Char_Index(face, code);
+        if (index != 0 || !source.fallback) return face;
+        std::string path;
+        int faceIndex = 0;
+        if (!source.fallback->find(code, path, faceIndex)) return face;
+        for (Borrowed& other : borrowed) {
+            if (other.path == path && other.index == faceIndex) {
+                if (!other.face) return face;
+                index = FT_Get_Char_Index(other.face, code);
+                return index != 0 ? other.face : face;
+            }
+        }
+        Borrowed other{path, faceIndex, nullptr};
+        if (FT_New_Face(library(), path.c_str(), faceIndex, &other.face) != 0) {
+            other.face = nullptr;
+        } else if (!sizeFace(other.face, pixelHeight)) {
+            FT_Done_Face(other.face);
+            other.face = nullptr;
+        }
+        borrowed.push_back(other);
+        if (!other.face) return face;
+        index = FT_Get_Char_Index(other.face, code);
+        return index != 0 ? other.face : face;
+    }
+
+    static bool sizeFace(FT_Face target, int pixelHeight) {
+        FT_Select_Charmap(target, FT_ENCODING_UNICODE);
+        if (FT_IS_SCALABLE(target)) {
+            return FT_Set_Pixel_Sizes(target, 0, static_cast<FT_UInt>(pixelHeight)) == 0;
+        }
+        if (target->num_fixed_sizes < 1) return false;
+        int best = 0;
+        for (int i = 1; i < target->num_fixed_sizes; ++i) {
+            if (std::abs(target->available_sizes[i].height - pixelHeight) <
+                std::abs(target->available_sizes[best].height - pixelHeight))
+                best = i;
+        }
+        return FT_Select_Size(target, best) == 0;
     }
 
     void render(char32_t code, Glyph& glyph) {
         glyph = Glyph();
         glyph.loaded = true;
-        FT_UInt index = FT_Get_Char_Index(face, code);
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return;
-        FT_GlyphSlot slot = face->glyph;
+        FT_UInt index = 0;
+        FT_Face drawing = faceFor(code, index);
+        if (FT_Load_Glyph(drawing, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return;
+        FT_GlyphSlot slot = drawing->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (source.slanted) FT_GlyphSlot_Oblique(slot);
             if (source.emboldened) FT_GlyphSlot_Embolden(slot);
@@ -121,19 +177,8 @@ std::unique_ptr<FontFace> FontFace::load(const Source& source, int pixelHeight) 
         return nullptr;
     }
     FT_Face face = impl->face;
-    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    if (FT_IS_SCALABLE(face)) {
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) return nullptr;
-    } else {
-        if (face->num_fixed_sizes < 1) return nullptr;
-        int best = 0;
-        for (int i = 1; i < face->num_fixed_sizes; ++i) {
-            if (std::abs(face->available_sizes[i].height - pixelHeight) <
-                std::abs(face->available_sizes[best].height - pixelHeight))
-                best = i;
-        }
-        if (FT_Select_Size(face, best) != 0) return nullptr;
-    }
+    impl->pixelHeight = pixelHeight;
+    if (!Impl::sizeFace(face, pixelHeight)) return nullptr;
     const FT_Size_Metrics& size = face->size->metrics;
     FontMetrics metrics;
     // The size metrics of a hinted face are whole pixels already; rounding keeps it so.
@@ -155,6 +200,14 @@ std::unique_ptr<FontFace> FontFace::load(const Source& source, int pixelHeight) 
 }
 
 std::size_t FontFace::cachedGlyphs() const { return m_impl->others.size(); }
+
+std::string FontFace::familyFor(char32_t code) {
+    FT_UInt index = 0;
+    FT_Face drawing = m_impl->faceFor(code, index);
+    if (index == 0) return std::string();
+    if (drawing == m_impl->face) return m_family;
+    return drawing->family_name ? std::string(drawing->family_name) : std::string();
+}
 
 int FontFace::advance(char16_t ch) { return m_impl->glyph(ch).advance; }
 

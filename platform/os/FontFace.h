@@ -26,6 +26,15 @@ struct TextTarget {
     int clipBottom = 0;
 };
 
+// Where a character the face lacks comes from: the faces that cover it, best first, as the
+// system's font configuration orders them for the family. Shared by every size of a family.
+class FontFallback {
+public:
+    virtual ~FontFallback() = default;
+    // The file and face index of the best face holding the character; false when none does.
+    virtual bool find(char32_t code, std::string& path, int& index) const = 0;
+};
+
 class FontFace {
 public:
     ~FontFace();
@@ -46,6 +55,9 @@ public:
 
     // Glyphs held beyond the first 256 characters (a seam for tests of the bound).
     std::size_t cachedGlyphs() const;
+    // The family of the face that draws the character: this face's own, a fallback face's, or
+    // empty when no installed face has it (a seam for tests of the fallback).
+    std::string familyFor(char32_t code);
 
     // Glyphs kept at most (beyond the always-kept first 256 characters).
     static constexpr std::size_t CacheLimit = 1024;
@@ -59,6 +71,8 @@ public:
         bool emboldened = false;
         bool slanted = false;
         bool underline = false;
+        // Asked for each character the face has no glyph for; none: the face's missing glyph.
+        std::shared_ptr<const FontFallback> fallback;
     };
     // Null when FreeType cannot open the file.
     static std::unique_ptr<FontFace> load(const Source& source, int pixelHeight);

@@ -182,6 +182,24 @@ void HeadlessWindow::pressKey(int32_t key) {
     keyUp(key);
 }
 
+void HeadlessWindow::typeText(const std::u16string& text) {
+    for (char16_t unit : text) {
+        int32_t key = 0;
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')) {
+            key = unit >= u'a' ? unit - u'a' + 'A' : unit;
+        } else if ((unit >= u'0' && unit <= u'9') || unit == u' ') {
+            key = unit;
+        }
+        if (key != 0) {
+            keyDown(key);
+        }
+        inject(eventOf(WindowEvent::Char, unit));
+        if (key != 0) {
+            keyUp(key);
+        }
+    }
+}
+
 void HeadlessWindow::pressBack() {
     inject(eventOf(WindowEvent::HotKeyDown, 27));
     inject(eventOf(WindowEvent::HotKeyUp, 27));

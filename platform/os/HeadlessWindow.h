@@ -49,6 +49,9 @@ public:
     void keyUp(int32_t key);
     // Down then up.
     void pressKey(int32_t key);
+    // Types text as a keyboard does: a letter, digit or space comes as its key's press, the
+    // character and the release; any other character (a pair's two units) as characters only.
+    void typeText(const std::u16string& text);
     // The Back key: hot-key press and release.
     void pressBack();
     // 0 the left soft key, 1 the right.

@@ -47,20 +47,36 @@ bool RegistryKey::queryDword(const std::u16string& name, uint32_t* value) const 
     return true;
 }
 
-bool RegistryKey::queryString(const std::u16string& name, std::u16string* text, uint32_t bufferBytes) const {
-    std::vector<uint8_t> bytes(bufferBytes);
-    uint32_t size = bufferBytes;
-    if (!query(name, nullptr, bytes.data(), &size)) {
-        return false;
-    }
+namespace {
+
+void decodeText(const std::vector<uint8_t>& bytes, std::u16string* text) {
     text->clear();
-    for (uint32_t i = 0; i + 1 < size; i += 2) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char16_t unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
         if (unit == 0) {
             break;
         }
         *text += unit;
     }
+}
+
+}  // namespace
+
+bool RegistryKey::queryString(const std::u16string& name, std::u16string* text, uint32_t bufferBytes) const {
+    const RegistryValue* value = m_open ? m_values.find(name) : nullptr;
+    if (value == nullptr || value->data.size() > bufferBytes) {
+        return false;
+    }
+    decodeText(value->data, text);
+    return true;
+}
+
+bool RegistryKey::queryText(const std::u16string& name, std::u16string* text) const {
+    const RegistryValue* value = m_open ? m_values.find(name) : nullptr;
+    if (value == nullptr) {
+        return false;
+    }
+    decodeText(value->data, text);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     // Reads the value as UTF-16 text with its terminating zero into a buffer of bufferBytes: a
     // value that does not fit fails (a 1024-byte buffer holds at most 511 characters).
     bool queryString(const std::u16string& name, std::u16string* text, uint32_t bufferBytes) const;
+    // The whole value as UTF-16 text up to its first zero, however long it is.
+    bool queryText(const std::u16string& name, std::u16string* text) const;
     bool queryBinary(const std::u16string& name, std::vector<uint8_t>* data) const;
     bool valueType(const std::u16string& name, RegistryType* type) const;
 

@@ -75,6 +75,8 @@ bool SdlWindow::create(const WindowConfig& config) {
         destroy();
         return false;
     }
+    // Typed characters arrive as text events, with the keyboard layout and Shift applied.
+    SDL_StartTextInput();
     m_open.store(true);
     return true;
 }
@@ -167,6 +169,16 @@ bool SdlWindow::translate(const SDL_Event& in, WindowEvent& out) {
         out.key = mapping.key;
         return true;
     }
+    case SDL_TEXTINPUT: {
+        std::u16string units = textUnits(in.text.text);
+        if (units.empty()) {
+            return false;
+        }
+        m_typed.insert(m_typed.end(), units.begin() + 1, units.end());
+        out.kind = WindowEvent::Char;
+        out.key = units.front();
+        return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (in.button.button != SDL_BUTTON_LEFT || in.button.which == SDL_TOUCH_MOUSEID) {
@@ -230,7 +242,59 @@ bool SdlWindow::translate(const SDL_Event& in, WindowEvent& out) {
     }
 }
 
+std::u16string SdlWindow::textUnits(std::string_view utf8) {
+    std::u16string units;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        uint32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
+        bool valid = extra >= 0;
+        for (int k = 1; valid && k <= extra; ++k) {
+            if (i + static_cast<size_t>(k) >= utf8.size()) {
+                valid = false;
+                break;
+            }
+            const auto next = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not characters.
+        static constexpr uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
+            valid = false;
+        }
+        if (!valid) {
+            units.push_back(u'\uFFFD');
+            ++i;
+            while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) {
+                ++i;
+            }
+            continue;
+        }
+        i += static_cast<size_t>(extra) + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(code));
+        }
+    }
+    return units;
+}
+
 bool SdlWindow::waitEvent(WindowEvent& event, int32_t milliseconds) {
+    if (!m_typed.empty()) {
+        event = WindowEvent{};
+        event.kind = WindowEvent::Char;
+        event.key = m_typed.front();
+        m_typed.pop_front();
+        return true;
+    }
     uint32_t start = SDL_GetTicks();
     for (;;) {
         SDL_Event raw;

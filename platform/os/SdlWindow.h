@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,6 +43,10 @@ public:
     // The phone key of an SDL key code (SDL_Keycode).
     static KeyMapping mapKey(int32_t sdlKey);
 
+    // The UTF-16 units of the text an SDL text input event carries (UTF-8); surrogate pairs
+    // for characters beyond the basic plane, U+FFFD for malformed bytes.
+    static std::u16string textUnits(std::string_view utf8);
+
     // The size and zoom asked for by the environment: TOLVANE_SCREEN=<w>x<h>, TOLVANE_SCALE=<n>.
     static void applyEnvironment(WindowConfig& config);
 
@@ -57,6 +64,8 @@ private:
     int32_t m_height;
     int32_t m_scale = 1;
     bool m_buttonHeld = false;
+    // Units of typed text not yet handed out: one text event gives one Char event per unit.
+    std::deque<char16_t> m_typed;
     uint32_t m_wakeType = 0;
     std::atomic<bool> m_open{false};
 };

@@ -11,6 +11,7 @@ struct WindowEvent {
         None,
         KeyDown,      // key: a virtual-key code (arrows 37-40, 13, letters and digits upper case)
         KeyUp,
+        Char,         // key: one UTF-16 unit of typed text (a pair arrives as two events)
         HotKeyDown,   // the Back key (27), which the shell delivers as a hot key
         HotKeyUp,
         SoftKeyDown,  // key: 112 (left) or 113 (right)

@@ -85,9 +85,6 @@ const SettingDefault Defaults[] = {
     {57, u"locale", T, 0, u"", 0, false},
 };
 
-// A registry text is read into a buffer of this many bytes; a longer value is not read.
-constexpr uint32_t TextBufferBytes = 1024;
-
 char16_t secondCharacter(const char16_t* kind) {
     return (kind != nullptr && kind[0] != 0) ? kind[1] : 0;
 }
@@ -132,7 +129,7 @@ bool readProtected(const RegistryKey& key, const std::u16string& name, String& o
     }
     if (type != RegistryType::Binary) {
         std::u16string text;
-        if (!key.queryString(name, &text, TextBufferBytes)) {
+        if (!key.queryText(name, &text)) {
             return false;
         }
         out = String::fromChars(text.data(), static_cast<int>(text.size()));
@@ -279,7 +276,7 @@ void SettingsStore::load() {
                 value.found = readProtected(key, name, value.text);
             } else {
                 std::u16string text;
-                value.found = key.queryString(name, &text, TextBufferBytes);
+                value.found = key.queryText(name, &text);
                 value.text = String::fromChars(text.data(), static_cast<int>(text.size()));
             }
         } else {

@@ -80,9 +80,11 @@ class Response:
 
 
 class StandIn:
-    def __init__(self, key_path=None):
-        args = [sys.executable, SERVER, "--data", DATA, "--port", "0", "--quiet", "--fixed-dates"]
+    def __init__(self, key_path=None, data=None, extra=()):
+        args = [sys.executable, SERVER, "--data", data or DATA, "--port", "0", "--quiet", "--fixed-dates"]
         args += ["--key", key_path or os.path.join(tempfile.gettempdir(), "no-such-key.pem")]
+        args += list(extra)
+        self.errors = ""
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line.strip().isdigit():
@@ -97,6 +99,8 @@ class StandIn:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait(WAIT)
+        # What the server said on the way (the port line aside), for tests of its messages.
+        self.errors = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()
 

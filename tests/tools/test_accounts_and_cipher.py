@@ -113,6 +113,66 @@ class AccountTest(StandInCase):
         self.assertEqual(doc.find("defaults").text, "[3][5]0[6]")
 
 
+class StateFileTest(unittest.TestCase):
+    """Accounts kept in the --state file outlive the server process."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.key, cls.modulus, cls.exponent = make_key(_folder.name)
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.state = os.path.join(self.folder.name, "standin-state.json")
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def start(self):
+        return StandIn(self.key, extra=["--state", self.state])
+
+    def test_an_account_made_before_a_restart_is_known_after_it(self):
+        server = self.start()
+        try:
+            doc = server.post("/tolvfeed/newUser?", new_user_form("R7", self.modulus, self.exponent,
+                                                                  username="demo")).xml()
+            password = doc.find("password").text
+            epw = ("epw", urllib.parse.quote_plus(reader_encrypt(password, self.modulus, self.exponent)))
+            server.post("/tolvfeed/rss?", [epw, ("noitems", "1"), ("folderadd", "10%0dPLGN_c%0d_")],
+                        user="demo", encode=False)
+            before = server.control("accounts")["accounts"]
+        finally:
+            server.stop()
+        self.assertEqual(os.stat(self.state).st_mode & 0o777, 0o600)
+        with open(self.state, encoding="utf-8") as handle:
+            self.assertNotIn(password, handle.read())
+
+        server = self.start()
+        try:
+            self.assertEqual(server.control("accounts")["accounts"], before)
+            right = ("epw", reader_encrypt(password, self.modulus, self.exponent))
+            doc = server.post("/tolvfeed/rss?", [right, ("maxsize", "85")], user="demo").xml()
+            self.assertIsNone(doc.find("error"), server.requests()[-1])
+            self.assertEqual([b.get("id") for b in doc.find("bookmarks")], ["10"])
+            wrong = ("epw", reader_encrypt(password + "x", self.modulus, self.exponent))
+            doc = server.post("/tolvfeed/rss?", [wrong], user="demo").xml()
+            self.assertIn("wrong", doc.find("error").text)
+        finally:
+            server.stop()
+
+    def test_an_unreadable_state_file_is_moved_aside_with_one_line_and_the_server_starts(self):
+        with open(self.state, "w", encoding="utf-8") as handle:
+            handle.write('{"accounts": [{"name": ')
+        server = self.start()
+        try:
+            self.assertEqual(server.control("accounts")["accounts"], [])
+        finally:
+            server.stop()
+        lines = [line for line in server.errors.splitlines() if self.state in line]
+        self.assertEqual(len(lines), 1, server.errors)
+        with open(self.state + ".unreadable", encoding="utf-8") as handle:
+            self.assertEqual(handle.read(), '{"accounts": [{"name": ')
+
+
 class WithoutKeyTest(StandInCase):
     def test_without_a_key_secrets_are_recorded_as_unchecked(self):
         doc = self.server.post("/tolvfeed/newUser?", [("hash", "AAAA"), ("unique", "E1"),

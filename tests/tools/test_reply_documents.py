@@ -184,6 +184,20 @@ class SendingTest(StandInCase):
         self.assertEqual([m["fields"]["address"] for m in self.server.control("outbox")["sent"]],
                          ["friend@sample.test", "a@sample.test"])
 
+    def test_myself_is_the_accounts_own_address(self):
+        doc = self.send("/tolvfeed/mailitem?", [("url", NIGHT_FERRY), ("address", ".me"), ("msg", "")])
+        self.assertEqual(doc.find("message").text, "Your e-mail to w@sample.test has been sent.")
+        both = self.send("/tolvfeed/mailitem?", [("url", NIGHT_FERRY), ("address", "f@sample.test,.me"),
+                                                 ("msg", "")])
+        self.assertEqual(both.find("message").text,
+                         "Your e-mail to f@sample.test, w@sample.test has been sent.")
+        self.assertEqual([m["fields"]["address"] for m in self.server.control("outbox")["sent"]],
+                         [".me", "f@sample.test,.me"])
+        self.server.post("/tolvfeed/newUser?", [("hash", "x"), ("unique", "R2"), ("username", "noaddress")])
+        none = self.server.post("/tolvfeed/mailitem?", [("epw", "x"), ("address", ".me"), ("msg", "")],
+                                user="noaddress").xml()
+        self.assertEqual(none.find("error").text, "Your account has no e-mail address.")
+
     def test_delicious_and_twitter_need_their_login(self):
         login = [("duser", "ann"), ("dpw", "pw")]
         self.assertIsNotNone(self.send("/tolvfeed/delicious?", [("title", "t"), ("url", NIGHT_FERRY)]).find("error"))

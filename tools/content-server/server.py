@@ -25,6 +25,8 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1; 0 picks a free one")
     parser.add_argument("--key", default=DEFAULT_KEY, help="PEM file of the RSA private key")
     parser.add_argument("--quiet", action="store_true", help="no line per request on stderr")
+    parser.add_argument("--state", metavar="FILE",
+                        help="keep the accounts in FILE across restarts (created when missing)")
     parser.add_argument("--fixed-dates", action="store_true",
                         help="serve the sample dates as written instead of moving them to recent days")
     args = parser.parse_args(argv)
@@ -34,6 +36,8 @@ def main(argv=None):
     except DataError as exc:
         sys.stderr.write("cannot read the sample data: %s\n" % exc)
         return 2
+    for warning in catalogue.warnings:
+        sys.stderr.write("sample data: %s\n" % warning)
     key = None
     if os.path.exists(args.key):
         try:
@@ -45,7 +49,10 @@ def main(argv=None):
         sys.stderr.write("no key at %s: \"epw\" and \"hash\" are accepted unchecked\n" % args.key)
 
     try:
-        server = StandInServer(args.port, ContentService(catalogue, key), quiet=args.quiet)
+        service = ContentService(catalogue, key, state_path=args.state)
+        for warning in service.warnings:
+            sys.stderr.write("%s\n" % warning)
+        server = StandInServer(args.port, service, quiet=args.quiet)
     except OSError as exc:
         sys.stderr.write("cannot listen on 127.0.0.1:%d: %s\n" % (args.port, exc))
         return 2

@@ -236,6 +236,18 @@ void MainController::handleCommand(int32_t command) {
     case CommandClose:
         closeApplication();
         break;
+    case CommandToggleOffline:
+        // The shortcut key of the settings menu's "Go offline" / "Go online".
+        engine().setOffline(!engine().isOffline());
+        repaint();
+        break;
+    case CommandToggleFullScreen:
+        if (m_app.isFullScreen()) {
+            m_app.leaveFullScreen();
+        } else {
+            m_app.enterFullScreen();
+        }
+        break;
     default:
         break;
     }

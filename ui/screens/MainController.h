@@ -28,6 +28,9 @@ public:
     static constexpr int32_t CommandRefresh = 2014;
     static constexpr int32_t CommandSettings = 2016;
     static constexpr int32_t CommandClose = 2028;
+    // The shortcut keys' commands that no screen takes for itself.
+    static constexpr int32_t CommandToggleFullScreen = 6;
+    static constexpr int32_t CommandToggleOffline = 34;
     // The refresh task.
     static constexpr int32_t TaskRefresh = 22;
 

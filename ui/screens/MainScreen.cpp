@@ -51,6 +51,21 @@ void composeMailToMainScreen(Application*, const String& address) {
 
 const char16_t TabClass[] = u"tab";
 
+// The platform's opener, kept when the main screen puts its own hook in front of it.
+bool (*s_platformOpenUrl)(const String&) = nullptr;
+
+// A link that leaves for the browser: when no browser can be started the user is told so,
+// rather than the tap doing nothing.
+bool openUrlOrTell(const String& address) {
+    if (s_platformOpenUrl != nullptr && s_platformOpenUrl(address)) {
+        return true;
+    }
+    if (s_mainScreen != nullptr) {
+        s_mainScreen->showError(String(u"This link could not be opened: no web browser could be started."));
+    }
+    return false;
+}
+
 }  // namespace
 
 MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages)
@@ -109,6 +124,10 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
 
     RichTextView::LinkHooks hooks = RichTextView::linkHooks();
     hooks.composeMailTo = &composeMailToMainScreen;
+    if (hooks.openUrl != &openUrlOrTell) {
+        s_platformOpenUrl = hooks.openUrl;
+        hooks.openUrl = &openUrlOrTell;
+    }
     RichTextView::setLinkHooks(hooks);
     s_mainScreen = this;
 }
@@ -121,9 +140,6 @@ MainScreen::~MainScreen() {
         m_content->takeChild(m_currentTab->getElement());
         m_currentTab = nullptr;
     }
-    // The bar lets go of the buttons (this screen deletes them below); with no current tab the
-    // listener call this makes changes nothing.
-    m_tabBar->setTabs(PointerVector());
     for (int i = 0; i < m_tabsById.count(); ++i) {
         delete static_cast<Tab*>(m_tabsById.valueAt(i));
     }

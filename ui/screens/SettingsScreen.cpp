@@ -4,10 +4,13 @@
 #include "data/engine/EngineTask.h"
 #include "data/store/BookmarkTable.h"
 #include "platform/core/MethodCallback.h"
+#include "platform/core/Utf8.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/core/Vector.h"
 
+#include <cctype>
 #include <iterator>
+#include <string>
 #include "platform/graphics/Fonts.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/screens/MainController.h"
@@ -98,6 +101,12 @@ String masked(const String& secret) {
     StringBuffer text(secret.length() + 1);
     for (int i = 0; i < secret.length(); ++i) text.append(u'*');
     return text.toString();
+}
+
+std::string lowerUtf8(const String& text) {
+    std::string bytes = toUtf8(text);
+    for (char& c : bytes) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return bytes;
 }
 
 }  // namespace
@@ -195,14 +204,16 @@ void SettingsScreen::openDisplay() {
 
 void SettingsScreen::openScreenFont() {
     Form* form = openForm(2712, 0, doneCallback(&SettingsScreen::saveScreenFont), nullptr);
-    const String currentFace = m_settings.getString(SettingFontFace);
+    // The face in use is the installed family the setting resolves to (the phone's face names
+    // map to another family here); family names match without regard to case.
+    const std::string currentFace = lowerUtf8(resolvedFontFace(m_settings.getString(SettingFontFace)));
     int32_t faceIndex = form->addChoice(2713);
     FormItem* faces = form->item(faceIndex);
     StringVector names;
     listFontFaces(names);
     for (int i = 0; i < names.count(); ++i) {
         faces->addOption(names.get(i));
-        if (names.get(i) == currentFace) faces->setSelectedIndex(i);
+        if (lowerUtf8(names.get(i)) == currentFace) faces->setSelectedIndex(i);
     }
     int32_t sizeIndex = form->addChoice(2714);
     fillFontSizes(sizeIndex, faces->selectedText(), m_settings.getInt(SettingFontSize));

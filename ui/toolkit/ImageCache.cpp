@@ -1,6 +1,7 @@
 #include "ui/toolkit/ImageCache.h"
 
 #include "platform/core/StringBuffer.h"
+#include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/ImageRecord.h"
 #include "ui/toolkit/ImageTile.h"
 
@@ -29,7 +30,18 @@ ImageHolder ImageCache::croppedImageFor(const String& name, int32_t size) {
     return lookup(keyOf(u"cropped/", size, name), name, size, true);
 }
 
+void ImageCache::dropStaleEntries() {
+    const uint32_t generation = ImageEnvironment::displayGeneration();
+    if (generation == m_displayGeneration) {
+        return;
+    }
+    m_displayGeneration = generation;
+    m_keys.clear();
+    m_holders.clear();
+}
+
 ImageHolder ImageCache::lookup(const String& key, const String& name, int32_t size, bool cropped) {
+    dropStaleEntries();
     int index = m_keys.indexOf(key);
     if (index >= 0) {
         ImageHolder holder = m_holders.removeAt(index);

@@ -21,15 +21,21 @@ public:
     // The cropped variant, downloaded by a task of its own.
     ImageHolder croppedImageFor(const String& name, int32_t size);
 
-    int count() const { return m_keys.count(); }
+    int count() {
+        dropStaleEntries();
+        return m_keys.count();
+    }
 
 private:
     ImageCache() = default;
     ImageHolder lookup(const String& key, const String& name, int32_t size, bool cropped);
     void add(const String& key, const ImageHolder& holder);
+    // Forgets every entry made on an earlier display.
+    void dropStaleEntries();
 
     StringVector m_keys;
     ImageHolderArray m_holders;
+    uint32_t m_displayGeneration = 0;
 };
 
 // Fills out with the tiles of a built-in strip, left to right: count tiles across the strip's

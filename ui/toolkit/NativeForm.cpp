@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/app/Application.h"
+#include "platform/app/ReaderApp.h"
 #include "platform/core/Callback.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/toolkit/BrandStyles.h"
@@ -52,7 +53,8 @@ bool isCaption(FormItemType type) {
 
 NativeForm::NativeForm(Controller* owner, const String& title, int32_t menuId, Callback* done,
                        Callback* cancel)
-    : Form(title, menuId, done, cancel), m_owner(owner), m_font(1, false, false, false),
+    // Titles come from the string table, some with markup: the title bar shows their text only.
+    : Form(ReaderApp::stripTags(title), menuId, done, cancel), m_owner(owner), m_font(1, false, false, false),
       m_boldFont(1, true, false, false) {}
 
 NativeForm::~NativeForm() { destroyDialog(); }
@@ -451,20 +453,15 @@ void NativeForm::onKey(int32_t key) {
         }
         return;
     case 32:
+        // The space typed into an edit field comes as its character.
         if (control && control->kind() == FormControl::CheckBox) {
             control->setChecked(!control->isChecked());
-        } else {
-            typeChar(u' ');
         }
         return;
     default:
+        // Letters, digits and signs come as the characters the keyboard typed (Shift and the
+        // layout applied), never from the key codes.
         break;
-    }
-    // The keypad's letters come as upper-case key codes and are typed in lower case.
-    if (key >= 'A' && key <= 'Z') {
-        typeChar(static_cast<char16_t>(key - 'A' + 'a'));
-    } else if (key >= '0' && key <= '9') {
-        typeChar(static_cast<char16_t>(key));
     }
 }
 

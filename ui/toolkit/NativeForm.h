@@ -32,7 +32,7 @@ public:
     static constexpr int32_t MenuClear = 2719;
     static constexpr int32_t MenuSelectAll = 2720;
     // The message a window backend posts for a typed character (wParam).
-    static constexpr uint32_t CharMessage = 0x0102;
+    static constexpr uint32_t CharMessage = AppMessage::Char;
     static constexpr int32_t KeyBack = 27;
     static constexpr uintptr_t SoftKeyLeft = 112;
     static constexpr uintptr_t SoftKeyRight = 113;

@@ -1,6 +1,7 @@
 #include "ui/toolkit/ScreenWidthImages.h"
 
 #include "ui/toolkit/ImageCache.h"
+#include "ui/toolkit/ImageEnvironment.h"
 
 namespace {
 
@@ -24,13 +25,37 @@ struct WidthSet {
     ImageHolderArray wide;
 };
 
-const ImageHolderArray& menuStrip() {
-    static const ImageHolderArray strip = [] {
-        ImageHolderArray tiles;
-        splitImageStrip(tiles, u"m.png", 2);
-        return tiles;
-    }();
-    return strip;
+// Every shared picture, made on first use on the current display and made again when the
+// display changes (a surface is only good on the display it was made on).
+struct SharedImages {
+    SharedImages()
+        : splash(ImageCache::instance().imageFor(u"splash.png", -1)),
+          menuIcon(ImageCache::instance().imageFor(u"m.png 0", -1)),
+          n70(ImageCache::instance().imageFor(u"n70.png", -1)),
+          whiteFrames(u"w_w.png"),
+          blackFrames(u"w_b.png") {
+        splitImageStrip(menuStrip, u"m.png", 2);
+    }
+    ImageHolder splash;
+    ImageHolder menuIcon;
+    ImageHolder n70;
+    ImageHolderArray menuStrip;
+    WidthSet whiteFrames;
+    WidthSet blackFrames;
+};
+
+SharedImages& shared() {
+    // Never destroyed: pictures may still be asked for while the program shuts down.
+    static SharedImages* images = nullptr;
+    static uint32_t generation = 0;
+    const uint32_t current = ImageEnvironment::displayGeneration();
+    if (images == nullptr || generation != current) {
+        delete images;
+        images = nullptr;
+        generation = current;
+        images = new SharedImages();
+    }
+    return *images;
 }
 
 }  // namespace
@@ -47,31 +72,16 @@ void setScreenSizeClass(int32_t surfaceWidth, bool portrait, bool landscape, boo
 
 int32_t screenSizeClass() { return s_sizeClass; }
 
-ImageHolder splashImage() {
-    static const ImageHolder image = ImageCache::instance().imageFor(u"splash.png", -1);
-    return image;
-}
+ImageHolder splashImage() { return shared().splash; }
 
-ImageHolder menuIconImage() {
-    static const ImageHolder image = ImageCache::instance().imageFor(u"m.png 0", -1);
-    return image;
-}
+ImageHolder menuIconImage() { return shared().menuIcon; }
 
-ImageHolder n70Image() {
-    static const ImageHolder image = ImageCache::instance().imageFor(u"n70.png", -1);
-    return image;
-}
+ImageHolder n70Image() { return shared().n70; }
 
-ImageHolder menuStripFrame1() { return menuStrip().get(0); }
+ImageHolder menuStripFrame1() { return shared().menuStrip.get(0); }
 
-ImageHolder menuStripFrame2() { return menuStrip().get(1); }
+ImageHolder menuStripFrame2() { return shared().menuStrip.get(1); }
 
-const ImageHolderArray& screenWidthImageWW() {
-    static const WidthSet set(u"w_w.png");
-    return set.forCurrentClass();
-}
+const ImageHolderArray& screenWidthImageWW() { return shared().whiteFrames.forCurrentClass(); }
 
-const ImageHolderArray& screenWidthImageWB() {
-    static const WidthSet set(u"w_b.png");
-    return set.forCurrentClass();
-}
+const ImageHolderArray& screenWidthImageWB() { return shared().blackFrames.forCurrentClass(); }

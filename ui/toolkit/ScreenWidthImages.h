@@ -1,7 +1,8 @@
 #pragma once
 // The pictures many screens share (splash, menu icon, thumbnail placeholder, arrow tiles and the
 // activity strips that come in one size per class of screen width), each built on first use and
-// kept for the whole run. The main screen sets the width class at the start of every render.
+// kept while the display stays the same. The main screen sets the width class at the start of
+// every render.
 #include <cstdint>
 
 #include "ui/toolkit/ImageHolder.h"

@@ -1,9 +1,10 @@
 // The articles table: bodies plain and compressed (damaged and forged ones included), flag
-// lookups, moving and deleting a feed's articles, and trimming that spares saved articles and
-// kept feeds.
+// lookups, moving and deleting a feed's articles, trimming that spares saved articles and kept
+// feeds through indexes, and databases written before those indexes.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/store/ArticleTable.h"
 #include "data/store/DatabaseTable.h"
@@ -181,3 +182,124 @@ TEST_F(ArticleTableTest, TrimmingSparesSavedArticlesAndSkipsKeptFeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each detail line of the statement's plan; a table read through an index shows "SEARCH".
+std::vector<std::string> queryPlan(sqlite3* connection, const std::string& sql) {
+    std::vector<std::string> details;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(connection, ("explain query plan " + sql).c_str(), -1, &statement, nullptr),
+              SQLITE_OK)
+        << sql;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        details.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    }
+    sqlite3_finalize(statement);
+    return details;
+}
+
+}  // namespace
+
+TEST_F(ArticleTableTest, TrimmingCountingAndTheFeedLookupSearchAnIndexInsteadOfScanningTheTable) {
+    for (int i = 0; i < 50; ++i) {
+        add(i + 1, i % 5, 100 + i, i % 7 == 0 ? 1 : 0);
+    }
+    // The statements run for every article stored at a limit, and once per feed of a reply.
+    const char* statements[] = {
+        "select col1,col2,col10 from articles where col10<? and col7=? order by col10 limit 1;",
+        "select col1,col2,col10 from articles where col10<? and col7=? order by col10;",
+        "select col1,col2,col10 from articles where col2=? and col10<? and col7=? order by col10 limit 1;",
+        "select count(*) from articles where col2=?;",
+        "select col1, col7 from articles where col2 = ?",
+    };
+    for (const char* sql : statements) {
+        std::vector<std::string> plan = queryPlan(connection(), sql);
+        ASSERT_FALSE(plan.empty()) << sql;
+        for (const std::string& step : plan) {
+            EXPECT_EQ(step.rfind("SEARCH articles USING", 0), 0u) << sql << ": " << step;
+            EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << sql << ": " << step;
+        }
+    }
+    int count = -1;
+    EXPECT_EQ(m_articles->countOfFeed(3, count), 0);
+    EXPECT_EQ(count, 10);
+}
+
+TEST_F(ArticleTableTest, TrimmingRepeatedlyAlternatesFeedsAndKeepListsOnItsKeptStatements) {
+    // Oldest first: ids 1..12 dated 10..120, feeds 1, 2, 3 in turn; id 4 is saved.
+    for (int i = 1; i <= 12; ++i) {
+        add(i, (i - 1) % 3 + 1, i * 10, i == 4 ? 1 : 0);
+    }
+    IdVector none;
+    IdVector keepOne;
+    keepOne.add(1);
+    double feed = 0;
+    struct Step {
+        int32_t limit;
+        double feedId;
+        const IdVector* keep;
+        bool deleted;
+        double deletedId;
+    };
+    const Step steps[] = {
+        {2147483647, 1, &none, true, 1},     // feed 1's oldest
+        {2147483647, 1, &none, true, 7},     // then its next, the saved id 4 stays
+        {2147483647, 0, &keepOne, true, 2},  // any feed but 1
+        {2147483647, 0, &none, true, 3},
+        {50, 0, &none, false, 0},            // only the saved id 4 is older than 50
+        {2147483647, 0, &keepOne, true, 5},
+        {2147483647, 2, &none, true, 8},
+    };
+    for (const Step& step : steps) {
+        const int before = static_cast<int>(scalar("select count(*) from articles"));
+        EXPECT_EQ(m_articles->deleteOldestUnprotected(step.limit, step.feedId, feed, *step.keep), step.deleted);
+        EXPECT_EQ(scalar("select count(*) from articles"), before - (step.deleted ? 1 : 0));
+        if (step.deleted) {
+            std::string sql = "select count(*) from articles where col1=" + std::to_string(step.deletedId);
+            EXPECT_EQ(scalar(sql.c_str()), 0) << step.deletedId;
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from articles where col1=4"), 1);
+    EXPECT_EQ(scalar("select col1 from articlesc"), scalar("select count(*) from articles"));
+}
+
+TEST_F(StoreTest, ADatabaseWrittenBeforeTheTrimmingIndexesOpensReadsAndTrims) {
+    // The table as earlier builds left it: three indexes, the counter and its triggers.
+    exec("create table articles(col1 REAL,col2 REAL,col3 REAL,col4 NUMERIC,col5 NUMERIC,col6 NUMERIC,"
+         "col7 NUMERIC,col8 NUMERIC,col9 NUMERIC,col10 NUMERIC,col11 TEXT,col12 TEXT,col13 TEXT,col14 TEXT,"
+         "col15 NUMERIC,col16 NUMERIC,col17 TEXT,col18 TEXT,col19 BLOB,col20 NUMERIC);");
+    exec("create unique index articles_1 on articles (col1);");
+    exec("create index articles_2 on articles (col3,col10);");
+    exec("create index articles_3 on articles (col3,col4);");
+    exec("create table articlesc(col1 NUMERIC);");
+    exec("create trigger ta after insert on articles begin update articlesc set col1=col1+1; end;");
+    exec("create trigger td after delete on articles begin update articlesc set col1=col1-1; end;");
+    exec("insert into articlesc values(0);");
+    exec("insert into articles values(1,5,10,0,1,0,0,0,0,100,'http://a','','','',0,0,'First','',x'',0);");
+    exec("insert into articles values(2,5,10,0,1,0,1,0,0,50,'http://b','','','',0,0,'Saved','',x'',1);");
+    exec("insert into articles values(3,6,10,0,0,0,0,0,0,200,'http://c','','','',0,0,'Third','',x'',0);");
+
+    ArticleTable articles(m_database);
+    EXPECT_EQ(scalar("select count(*) from sqlite_master where type='index' and tbl_name='articles'"), 5);
+    ArticleRecord read;
+    ASSERT_TRUE(articles.findById(2, read));
+    EXPECT_TRUE(read.title().equals(u"Saved"));
+    EXPECT_EQ(read.saved(), 1);
+    EXPECT_EQ(scalar("select col1 from articlesc"), 3);
+    double feed = 0;
+    EXPECT_TRUE(articles.deleteOldestUnprotected(2147483647, 0, feed, IdVector()));
+    EXPECT_EQ(feed, 5);
+    EXPECT_FALSE(articles.findById(1, read));
+    EXPECT_EQ(scalar("select col1 from articlesc"), 2);
+
+    // What the new indexes add is invisible to a build that does not know them: its own
+    // statements and the integrity check see an ordinary table.
+    exec("insert into articles values(4,6,10,0,1,0,0,0,0,300,'http://d','','','',0,0,'Fourth','',x'',2);");
+    EXPECT_EQ(scalar("select count(*) from articles where col3=10 order by col10"), 3);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(connection(), "pragma integrity_check;", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+}

@@ -9,6 +9,8 @@
 #include <future>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "data/store/DatabaseErrorCode.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/Query.h"
@@ -43,6 +45,54 @@ TEST_F(DatabaseTest, OpensTheNamedFileWithItsPragmasAndUtf16Text) {
     EXPECT_EQ(pragma("pragma encoding;"), "UTF-16le");
     EXPECT_NE(sqlite3_db_mutex(connection()), nullptr);
     EXPECT_TRUE(m_database.lastError().isEmpty());
+}
+
+TEST_F(DatabaseTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone) {
+    Database database;
+    ASSERT_TRUE(database.openInFolder(folderText(m_folder), String(u"Private")));
+    ASSERT_EQ(sqlite3_exec(database.handle(), "create table t(a); insert into t values (1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    // The log files exist while the connection is open.
+    for (const char* name : {"Private.db", "Private.db-wal", "Private.db-shm"}) {
+        struct stat info;
+        ASSERT_EQ(stat((m_folder / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+}
+
+TEST_F(DatabaseTest, CommitsGoToAWriteAheadLogSyncedAtCheckpoints) {
+    // Normal syncing in a write-ahead log: no sync per commit, nothing committed lost to a
+    // killed process, and no damaged file after a power cut.
+    EXPECT_EQ(pragma("pragma journal_mode;"), "wal");
+    EXPECT_EQ(pragma("pragma synchronous;"), "1");
+}
+
+TEST_F(DatabaseTest, AFileInARollbackJournalOpensKeepsItsRowsAndStaysReadableByPlainSqlite) {
+    const std::string path = (m_folder / "Older.db").string();
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &plain), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(plain, "pragma journal_mode = delete; create table t(a); insert into t values (7);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(plain);
+
+    {
+        Database database;
+        ASSERT_TRUE(database.openInFolder(folderText(m_folder), String(u"Older"))) << toUtf8(database.lastError());
+        Transaction transaction(database);
+        ASSERT_EQ(sqlite3_exec(database.handle(), "insert into t values (8);", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(transaction.commit(), 0);
+        database.close();
+    }
+    // What any other SQLite program sees once the reader has closed the file.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &plain), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(plain, "select group_concat(a) from t;", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "7,8");
+    sqlite3_finalize(statement);
+    sqlite3_close(plain);
 }
 
 TEST_F(DatabaseTest, OpenPlacesTheFileInTheCacheRoot) {

@@ -39,7 +39,8 @@ TEST(MessageBoxScript, TheBoxGetsTheStrippedTextAndTheScriptedAnswer) {
         String title(u"Question");
         EXPECT_EQ(frame.app->messageBox(String(u"<b>Close</b> the reader?"), &title, AppMessage::BoxYesNo),
                   AppMessage::AnswerNo);
-        // Without a script the first button answers; a missing title is empty.
+        // Without a script the first button answers; a box without a title carries the
+        // program's name, never an empty title bar.
         EXPECT_EQ(frame.app->messageBox(String(u"Saved."), nullptr, AppMessage::BoxOk), AppMessage::AnswerOk);
     });
     frame.run();
@@ -47,7 +48,7 @@ TEST(MessageBoxScript, TheBoxGetsTheStrippedTextAndTheScriptedAnswer) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, u"Close the reader?");
     EXPECT_EQ(boxes[0].title, u"Question");
-    EXPECT_EQ(boxes[1].title, u"");
+    EXPECT_EQ(boxes[1].title, u"The Pellagrin");
 }
 
 // A headless window that leaves message boxes to the frame, as a real window does.
@@ -69,6 +70,53 @@ struct DrawnBoxHarness {
     FakeFactory factory;
     std::unique_ptr<ReaderApp> app;
 };
+
+// Keeps the screen as it was presented when a message box came up.
+class SnapshotBoxWindow : public HeadlessWindow {
+public:
+    bool answerMessageBox(const std::u16string&, const std::u16string&, uint32_t, int32_t& answer) override {
+        atBox = frame();
+        answer = AppMessage::AnswerNo;
+        return true;
+    }
+    std::vector<uint16_t> atBox;
+};
+
+TEST(MessageBoxFromMenu, TheMenuIsGoneFromTheScreenBeforeTheBoxOpens) {
+    SnapshotBoxWindow window;
+    ManualClock clock{5000};
+    FakeFactory factory;
+    AppConfig config;
+    config.title = String(u"The Pellagrin");
+    ReaderApp app(config, window, factory, clock);
+    window.activate(true);
+    std::vector<uint16_t> beforeMenu;
+    window.addStep([&] {
+        clock.advance(ReaderApp::SplashMilliseconds);
+        app.runDueTimers();
+        factory.mainScreen->barId = 2001;
+        factory.root->enableOnOpen = {2016, 2002};
+        // The menu's first entry asks a question, as "Close" does.
+        factory.mainScreen->onCommand = [&](int32_t command) {
+            if (command == 2016) app.messageBox(String(u"Do you want to close?"), nullptr, AppMessage::BoxYesNo);
+        };
+        window.command(2014);  // a paint, in which the screen picks its bar
+    });
+    window.addStep([&] {
+        beforeMenu = window.frame();
+        window.pressSoftKey(1);
+    });
+    window.addStep([&] {
+        ASSERT_TRUE(app.isPopupShowing());
+        ASSERT_NE(window.frame(), beforeMenu) << "the menu was drawn";
+        window.pressKey(13);
+    });
+    window.addStep([&] {
+        ASSERT_FALSE(window.atBox.empty()) << "the box was not opened";
+        EXPECT_TRUE(window.atBox == beforeMenu) << "the menu was still on the screen behind the box";
+    });
+    app.run();
+}
 
 TEST(MessageBoxDrawn, KeysAndTapsAnswerTheDrawnBox) {
     struct Case {

@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -134,6 +136,59 @@ TEST(SdlWindow, TranslatesKeysAndTheStylusAtTheWindowsScale) {
     window.present(PixelView{pixels.data(), 240, 320, 240}, PixelRect{-5, -5, 500, 500}, 0, 0);
     window.destroy();
     EXPECT_FALSE(window.wake());
+}
+
+void pushText(const char* utf8) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
+    SDL_PushEvent(&event);
+}
+
+TEST(SdlWindow, TypedTextArrivesAsCharactersWithCapitalsSignsAndPairs) {
+    useOffscreenVideo();
+    SdlWindow window;
+    ASSERT_TRUE(window.initialize());
+    WindowConfig config;
+    config.title = "test";
+    ASSERT_TRUE(window.create(config));
+    WindowEvent drained;
+    while (window.waitEvent(drained, 0)) {
+    }
+    // A key press still arrives as its key for the screens' navigation and shortcuts.
+    pushKey(SDL_KEYDOWN, SDLK_f);
+    pushText("F");
+    pushText("riend@Example.org");
+    pushText("\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80");  // e-acute, a CJK ideograph, an emoji
+    pushKey(SDL_KEYDOWN, SDLK_LEFT);
+
+    EXPECT_EQ(next(window).kind, WindowEvent::KeyDown);
+    std::u16string typed;
+    WindowEvent event;
+    for (event = next(window); event.kind == WindowEvent::Char; event = next(window)) {
+        typed.push_back(static_cast<char16_t>(event.key));
+    }
+    EXPECT_EQ(typed, u"Friend@Example.org\u00e9\u4e2d\U0001F600");
+    EXPECT_EQ(event.kind, WindowEvent::KeyDown);
+    EXPECT_EQ(event.key, 37);
+    window.destroy();
+}
+
+TEST(SdlText, MalformedBytesBecomeReplacementCharacters) {
+    struct Case {
+        const char* utf8;
+        std::u16string units;
+    } cases[] = {
+        {"a\xff" "b", u"a\uFFFDb"},            // a byte that starts nothing
+        {"\xc3", u"\uFFFD"},                // cut short
+        {"\xc0\xaf", u"\uFFFD"},            // an overlong form
+        {"\xed\xa0\x80", u"\uFFFD"},        // a surrogate written out
+        {"\xf4\x90\x80\x80", u"\uFFFD"},    // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SdlWindow::textUnits(c.utf8), c.units) << c.utf8;
+    }
 }
 
 TEST(SdlWindow, TheFrameRunsOverTheWindowWithTheFakeRoot) {

@@ -5,6 +5,7 @@
 #include "platform/net/HttpInputStream.h"
 #include "platform/net/NetworkError.h"
 #include "tests/platform/net/LoopbackPeer.h"
+#include "tests/platform/net/NetworkTestState.h"
 #include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -51,7 +53,9 @@ LoopbackPeer::Script reply(std::string bytes) {
 
 }  // namespace
 
-TEST(HttpTransportTest, ReadsTheStatusCode) {
+class HttpTransportTest : public NetworkTestState {};
+
+TEST_F(HttpTransportTest, ReadsTheStatusCode) {
     struct Case {
         const char* head;
         int status;
@@ -73,7 +77,7 @@ TEST(HttpTransportTest, ReadsTheStatusCode) {
     }
 }
 
-TEST(HttpTransportTest, FindsHeadersByNameAtALineStart) {
+TEST_F(HttpTransportTest, FindsHeadersByNameAtALineStart) {
     LoopbackPeer peer(reply(
         "HTTP/1.0 200 OK\r\n"
         "X-Content-Length: 5\r\n"
@@ -101,7 +105,7 @@ TEST(HttpTransportTest, FindsHeadersByNameAtALineStart) {
     body->close();
 }
 
-TEST(HttpTransportTest, BodiesArriveByteExact) {
+TEST_F(HttpTransportTest, BodiesArriveByteExact) {
     struct Case {
         std::size_t size;
         bool declared;
@@ -127,7 +131,7 @@ TEST(HttpTransportTest, BodiesArriveByteExact) {
     }
 }
 
-TEST(HttpTransportTest, SingleBytesReadAsUnsignedValues) {
+TEST_F(HttpTransportTest, SingleBytesReadAsUnsignedValues) {
     for (std::size_t size : {4u, 9000u}) {
         std::string body = std::string("\xff\x00\x7f\x80", 4) + std::string(size - 4, 'x');
         LoopbackPeer peer(reply(replyHead(200, "Content-Length: " + std::to_string(size) + "\r\n") + body));
@@ -142,18 +146,15 @@ TEST(HttpTransportTest, SingleBytesReadAsUnsignedValues) {
     }
 }
 
-TEST(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
+TEST_F(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
     struct Case {
         const char* name;
         std::string declared;
         std::size_t sent;
         std::size_t expected;
     } cases[] = {
-        {"shorter than declared, direct", "100", 50, 50},
-        {"shorter than declared, read ahead", "20000", 5000, 5000},
         {"longer than declared, direct", "10", 30, 10},
         {"longer than declared, read ahead", "9000", 9500, 9000},
-        {"huge declared length", "99999999999", 1000, 1000},
         {"negative declared length", "-5", 700, 700},
     };
     for (const Case& c : cases) {
@@ -167,7 +168,51 @@ TEST(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
     }
 }
 
-TEST(HttpTransportTest, AResetMidBodyIsAnHttpError) {
+TEST_F(HttpTransportTest, ABodyCutShortOfItsDeclaredLengthIsAnHttpError) {
+    struct Case {
+        std::string declared;
+        std::size_t sent;
+    } cases[] = {{"100", 50}, {"8192", 8191}, {"20000", 5000}, {"300000", 299999}, {"99999999999", 1000}};
+    for (const Case& c : cases) {
+        LoopbackPeer peer(reply(replyHead(200, "Content-Length: " + c.declared + "\r\n") + pattern(c.sent)));
+        HttpConnection connection;
+        ASSERT_TRUE(runExchange(connection, peer.url("/"))) << c.declared;
+        auto stream = connection.openResponse();
+        std::string got;
+        try {
+            got = readAll(*stream);
+            ADD_FAILURE() << c.sent << " of " << c.declared << " bytes were handed on as a whole body";
+        } catch (const Exception& error) {
+            EXPECT_EQ(toUtf8(error.message()), "Http error: ") << c.declared;
+        }
+        stream->close();
+    }
+}
+
+TEST_F(HttpTransportTest, ALongDeclaredBodyIsNotHeldWhole) {
+    // Far more than the kernel's socket buffers take: the peer can send it all before anything
+    // is read only when the stream pulls the whole body into memory.
+    const std::size_t size = 64 << 20;
+    std::promise<void> allSent;
+    LoopbackPeer peer([&](PeerConnection& p) {
+        p.send(replyHead(200, "Content-Length: " + std::to_string(size) + "\r\n"));
+        std::string chunk(1 << 20, 'x');
+        for (std::size_t sent = 0; sent < size && p.send(chunk); sent += chunk.size()) {
+        }
+        allSent.set_value();
+    });
+    HttpConnection connection;
+    ASSERT_TRUE(runExchange(connection, peer.url("/")));
+    auto stream = connection.openResponse();
+    ASSERT_TRUE(stream->usesReaderThread());
+    EXPECT_EQ(allSent.get_future().wait_for(std::chrono::seconds(2)), std::future_status::timeout)
+        << "the whole body was taken in before any of it was read";
+    EXPECT_EQ(readAll(*stream).size(), size);
+    EXPECT_LE(stream->readAheadPeak(), 256 * 1024);
+    stream->close();
+}
+
+TEST_F(HttpTransportTest, AResetMidBodyIsAnHttpError) {
     for (int declared : {4000, 20000}) {
         LoopbackPeer peer([&](PeerConnection& p) {
             p.send(replyHead(200, "Content-Length: " + std::to_string(declared) + "\r\n") + pattern(1000));
@@ -187,7 +232,7 @@ TEST(HttpTransportTest, AResetMidBodyIsAnHttpError) {
     }
 }
 
-TEST(HttpTransportTest, ReadErrorsNameTheLastRecordedNetworkError) {
+TEST_F(HttpTransportTest, ReadErrorsNameTheLastRecordedNetworkError) {
     recordNetworkError(111, String(u"InternetConnect"));
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 50\r\n") + "short");
@@ -206,7 +251,7 @@ TEST(HttpTransportTest, ReadErrorsNameTheLastRecordedNetworkError) {
     }
 }
 
-TEST(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
+TEST_F(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
     LoopbackPeer peer([](PeerConnection& p) {
         p.send(replyHead(200, "Content-Length: 50000\r\n") + pattern(100));
@@ -227,22 +272,65 @@ TEST(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
     EXPECT_EQ(closed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
-TEST(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledDirectRead) {
+TEST_F(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledReadWithAnError) {
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
-    LoopbackPeer peer([](PeerConnection& p) {
-        p.send(replyHead(200, "Content-Length: 500\r\n"));
-        p.stall();
-    });
-    HttpConnection connection;
-    ASSERT_TRUE(runExchange(connection, peer.url("/")));
-    auto stream = connection.openResponse();
-    auto reading = std::async(std::launch::async, [&] { return stream->read(); });
-    connection.abortReads();
-    ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_EQ(reading.get(), -1);
+    for (int declared : {500, 50000, -1}) {
+        std::string length = declared < 0 ? "" : "Content-Length: " + std::to_string(declared) + "\r\n";
+        LoopbackPeer peer([&](PeerConnection& p) {
+            p.send(replyHead(200, length) + "abc");
+            p.stall();
+        });
+        HttpConnection connection;
+        ASSERT_TRUE(runExchange(connection, peer.url("/")));
+        auto stream = connection.openResponse();
+        auto reading = std::async(std::launch::async, [&] { return readAll(*stream); });
+        connection.abort();
+        ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready) << declared;
+        // A cut body is never taken for a whole one, even when no length was declared.
+        EXPECT_THROW(reading.get(), Exception) << declared;
+        EXPECT_TRUE(connection.wasAborted());
+        stream->close();
+    }
 }
 
-TEST(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
+TEST_F(HttpTransportTest, TheExchangeTimeLimitEndsAPeerThatNeverStops) {
+    // Neither peer ever trips the idle limit: one sends a byte well within it each time, the
+    // other an endless run of comments.
+    setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "2000", 1);
+    setenv("TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS", "1500", 1);
+    struct Case {
+        const char* name;
+        std::string headers;
+        std::string piece;
+        int pauseMs;
+    } cases[] = {
+        {"a byte every 700 ms, direct", "Content-Length: 500\r\n", "x", 700},
+        {"a byte every 700 ms, read ahead", "Content-Length: 50000\r\n", "x", 700},
+        {"endless comments", "", "<!-- more to come -->\n", 0},
+        {"endless comments, declared huge", "Content-Length: 2000000000\r\n", "<!-- more -->\n", 0},
+    };
+    for (const Case& c : cases) {
+        LoopbackPeer peer([&](PeerConnection& p) {
+            p.send(replyHead(200, c.headers));
+            // Bounded: the peer ends a few seconds after the client has gone.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (std::chrono::steady_clock::now() < until && p.send(c.piece)) {
+                if (c.pauseMs > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+                }
+            }
+        });
+        HttpConnection connection;
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runExchange(connection, peer.url("/"))) << c.name;
+        auto stream = connection.openResponse();
+        EXPECT_THROW(readAll(*stream), Exception) << c.name;
+        stream->close();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.name;
+    }
+}
+
+TEST_F(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
     // Long enough that a loaded sanitizer run still sends the reply head in time.
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "1500", 1);
     {
@@ -266,7 +354,7 @@ TEST(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {
     }
 }
 
-TEST(HttpTransportTest, ConnectionStepsRecordTheirContext) {
+TEST_F(HttpTransportTest, ConnectionStepsRecordTheirContext) {
     HttpConnection refused;
     EXPECT_TRUE(refused.open(fromUtf8("http://127.0.0.1:" + std::to_string(LoopbackPeer::unusedPort()) + "/x")));
     EXPECT_TRUE(isNetworkOnline());
@@ -280,7 +368,7 @@ TEST(HttpTransportTest, ConnectionStepsRecordTheirContext) {
     EXPECT_EQ(toUtf8(lastNetworkError().context), "InternetConnect");
 }
 
-TEST(HttpTransportTest, ControlsInThePathOrAHeaderValueAreNeverSent) {
+TEST_F(HttpTransportTest, ControlsInThePathOrAHeaderValueAreNeverSent) {
     LoopbackPeer peer([](PeerConnection&) {}, 2);
     {
         HttpConnection connection;
@@ -303,7 +391,7 @@ TEST(HttpTransportTest, ControlsInThePathOrAHeaderValueAreNeverSent) {
     }
 }
 
-TEST(HttpTransportTest, LastNetworkErrorTextIsEmptyUntilAFailure) {
+TEST_F(HttpTransportTest, LastNetworkErrorTextIsEmptyUntilAFailure) {
     EXPECT_EQ(lastNetworkError().code, 0);
     EXPECT_TRUE(lastNetworkErrorText().isEmpty());
     recordNetworkError(-2, String(u"getaddrinfo"));

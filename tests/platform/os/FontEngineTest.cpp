@@ -65,7 +65,41 @@ TEST(FontEngineTest, HintedMetricsAreWholePixelsOfTheRequestedSize) {
     ASSERT_NE(big, nullptr);
     EXPECT_GT(big->metrics().height, face->metrics().height);
     EXPECT_GT(face->advance(u'W'), face->advance(u'i'));
-    EXPECT_EQ(face->advance(u' '), face->advance(u' '));
+    // A space takes room of its own, less than a wide letter's.
+    EXPECT_GT(face->advance(u' '), 0);
+    EXPECT_LT(face->advance(u' '), face->advance(u'W'));
+    EXPECT_GE(big->advance(u' '), face->advance(u' '));
+}
+
+TEST(FontEngineTest, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+    auto face = FontEngine::instance().open("Nina", 16, false, false, false);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->familyFor(U'A'), "DejaVu Sans");
+    EXPECT_EQ(face->familyFor(U'\u0416'), "DejaVu Sans");
+    struct Case {
+        const char* script;
+        char16_t ch;
+    } cases[] = {
+        {"Chinese", u'\u4e2d'},   {"Japanese kana", u'\u3042'},
+        {"Devanagari", u'\u0915'}, {"Kannada", u'\u0C95'},       {"Arabic", u'\u0639'},
+        {"Hebrew", u'\u05D0'},
+    };
+    for (const Case& c : cases) {
+        const std::string family = face->familyFor(c.ch);
+        EXPECT_FALSE(family.empty()) << c.script << ": no installed face has it";
+        Canvas canvas(40, 40);
+        const int advance = face->drawText(canvas.whole(), 2, 2, &c.ch, 1, 0xFFFF);
+        EXPECT_EQ(advance, face->advance(c.ch)) << c.script;
+        EXPECT_GT(advance, 0) << c.script;
+        int inked = 0;
+        for (std::uint16_t p : canvas.pixels) inked += p != 0;
+        EXPECT_GT(inked, 10) << c.script;
+    }
+    // The ideograph is drawn from its own face, not as the primary face's missing-glyph box.
+    EXPECT_NE(face->familyFor(U'\u4e2d'), "DejaVu Sans");
+    EXPECT_GE(face->advance(u'\u4e2d'), 12) << "an ideograph is about an em wide";
+    // A character that no installed face has draws nothing from any other face.
+    EXPECT_EQ(face->familyFor(U'\U0010FFFD'), "");
 }
 
 TEST(FontEngineTest, DrawnTextIsAsWideAsItsAdvancesAndStaysInsideTheClip) {

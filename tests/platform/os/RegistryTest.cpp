@@ -97,7 +97,7 @@ TEST_F(RegistryTest, FolderAndFileArePrivate) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(RegistryTest, ATextLongerThanTheBufferIsNotRead) {
+TEST_F(RegistryTest, ABufferedReadRefusesALongTextThatAWholeReadReturns) {
     RegistryKey writer(KeyPath);
     writer.setString(u"fits", std::u16string(511, u'x'));
     writer.setString(u"long", std::u16string(512, u'x'));
@@ -109,6 +109,9 @@ TEST_F(RegistryTest, ATextLongerThanTheBufferIsNotRead) {
     text = u"default";
     EXPECT_FALSE(key.queryString(u"long", &text, 1024));
     EXPECT_EQ(text, u"default");
+    EXPECT_TRUE(key.queryText(u"long", &text));
+    EXPECT_EQ(text, std::u16string(512, u'x'));
+    EXPECT_FALSE(key.queryText(u"missing", &text));
 }
 
 TEST_F(RegistryTest, ASaveKeepsWhatOthersWroteMeanwhile) {

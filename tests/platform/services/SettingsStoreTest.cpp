@@ -1,5 +1,6 @@
 #include "platform/services/SettingsStore.h"
 
+#include "platform/core/StringBuffer.h"
 #include "platform/core/Utf8.h"
 #include "platform/os/DataProtection.h"
 #include "platform/os/RegistryKey.h"
@@ -130,17 +131,39 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheRegistry) {
     EXPECT_EQ(store.getInt(28), 10) << "untouched settings keep their defaults";
 }
 
-TEST_F(SettingsStoreTest, ABoolIsTrueOnlyForOneAndALongTextIsNotLoaded) {
+TEST_F(SettingsStoreTest, ABoolIsTrueOnlyForOneAndALongTextIsLoadedWhole) {
     RegistryKey key(SettingsStore::registryKeyPath().text());
     key.setDword(u"110", 2);
     key.setString(u"131", std::u16string(512, u'x'));
-    key.setString(u"userTabs", std::u16string(511, u'y'));
+    key.setString(u"20", std::u16string(4000, u'p'));  // a plain password an older save left
     ASSERT_TRUE(key.save());
     SettingsStore store;
     store.load();
     EXPECT_FALSE(store.getBool(18));
-    EXPECT_TRUE(store.getString(55).equals(u"Nina"));
-    EXPECT_EQ(store.getString(4).length(), 511);
+    EXPECT_EQ(store.getString(55).length(), 512);
+    EXPECT_EQ(store.getString(1).length(), 4000);
+}
+
+TEST_F(SettingsStoreTest, ATabSelectionOfThirtyTabsSurvivesARestart) {
+    StringBuffer tabs;
+    for (int i = 0; i < 30; ++i) {
+        if (i > 0) {
+            tabs.append(u',');
+        }
+        tabs.append(u"Category number ");
+        tabs.append(int32_t(i));
+        tabs.append(i % 3 == 0 ? u":false" : u":true");
+    }
+    const String selection = tabs.toString();
+    ASSERT_GT(selection.length(), 511);
+    {
+        SettingsStore store;
+        store.setString(4, selection, u"userTabs", 0);
+        store.save();
+    }
+    SettingsStore restarted;
+    restarted.load();
+    EXPECT_TRUE(restarted.getString(4).equals(selection)) << toUtf8(restarted.getString(4));
 }
 
 TEST_F(SettingsStoreTest, ProtectedSettingsNeverReachAFileInTheClear) {

@@ -4,6 +4,7 @@
 #include "PagesHarness.h"
 #include "data/store/EnclosureTable.h"
 #include "platform/core/MemberCallback.h"
+#include "platform/core/Utf8.h"
 #include "platform/services/SettingsStore.h"
 #include "tests/ui/toolkit/ImageTestSupport.h"
 #include "tests/ui/toolkit/RecordingController.h"
@@ -179,6 +180,23 @@ TEST_F(ArticlePage, PictureAddressesCannotCarryMarkupIntoThePage) {
     EXPECT_EQ(linksTo(u"b:send"), 1);
     EXPECT_EQ(linksTo(u"b:save"), 1);
     EXPECT_EQ(linksTo(u"b:photos"), 0);
+}
+
+TEST_F(ArticlePage, BodyMarkupLeftOpenCannotTakeInTheLowerShareRow) {
+    const char16_t* bodies[] = {
+        u"Read <a href=\"http://outside.test/x",
+        u"Read <a href=\"http://outside.test/x\"",
+        u"Read <b><i>more <a href=\"http://outside.test/x\">here",
+        u"Read <a",
+    };
+    double id = 70;
+    for (const char16_t* body : bodies) {
+        store({.id = ++id, .body = body});
+        screen->showArticle(id, 1);
+        EXPECT_EQ(linksTo(u"b:send"), 2) << toUtf8(String(body));
+        EXPECT_EQ(linksTo(u"b:save"), 2) << toUtf8(String(body));
+        EXPECT_NE(text().find(u"Read"), std::u16string::npos);
+    }
 }
 
 TEST_F(ArticlePage, AnUnseenArticleIsMarkedSeenAndStaysUnreadWithoutAutoRead) {

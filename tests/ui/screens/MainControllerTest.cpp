@@ -99,6 +99,35 @@ TEST(RootCommands, KeysBecomeCommandsOfTheActiveScreenAndClimbToTheRoot) {
     EXPECT_TRUE(ui.takeQueuedTypes().empty());
 }
 
+TEST(RootCommands, TheHelpPagesOfflineKeyGoesOfflineAndBack) {
+    ScreensHarness ui;
+    MainController& root = ui.makeRoot();
+    std::vector<std::string> log;
+    StackScreen screen(&root, "screen", log);
+    root.pushScreen(&screen);
+    const bool offline = root.engine().isOffline();
+    screen.onKeyDown('F', ui.app->keyMap());
+    EXPECT_EQ(root.engine().isOffline(), !offline) << "F goes offline or online";
+    screen.onKeyDown('F', ui.app->keyMap());
+    EXPECT_EQ(root.engine().isOffline(), offline);
+}
+
+TEST(RootCommands, TheHelpPageListsOnlyKeysThatHaveACommand) {
+    const std::u16string help(String(2091, true).text());
+    EXPECT_EQ(help.find(u"offset"), std::u16string::npos);
+    EXPECT_NE(help.find(u"online/offline"), std::u16string::npos);
+    // Every one-letter key in bold is a key the frame turns into a command.
+    for (size_t at = help.find(u"<b>"); at != std::u16string::npos; at = help.find(u"<b>", at + 3)) {
+        if (help.size() > at + 4 && help.compare(at + 4, 4, u"</b>") == 0) {
+            const char16_t key = help[at + 3];
+            EXPECT_NE(ReaderApp::keyToCommand(key, KeyMap()), 0) << "key " << static_cast<char>(key);
+        }
+    }
+    for (const char16_t* gone : {u"<b>Q</b>", u"<b>C</b>", u"<b>Z</b>", u"<b>O</b>", u"<b>Y</b>", u"<b>T</b>", u"<b>B</b>"}) {
+        EXPECT_EQ(help.find(gone), std::u16string::npos) << "a key that does nothing is listed";
+    }
+}
+
 TEST(RootCommands, CloseAsksFirstWhenTheSettingSaysSo) {
     {
         ScreensHarness ui;
@@ -208,7 +237,10 @@ TEST(RootMessages, EngineTextsAndBoxesUseTheirIconsAndTitles) {
     EXPECT_EQ(boxes[0].text, u16(u"Broken"));
     EXPECT_EQ(boxes[0].title, u16(u"Error"));
     EXPECT_EQ(boxes[0].flags, 0x10010u);
-    EXPECT_EQ(boxes[1].title, u16(u""));
+    // Boxes without a title of their own carry the program's name.
+    EXPECT_EQ(boxes[1].title, u16(ui.app->config().title.text()));
+    EXPECT_FALSE(boxes[1].title.empty());
+    EXPECT_EQ(boxes[3].title, boxes[1].title);
     EXPECT_EQ(boxes[1].flags, 0x10040u);
     EXPECT_EQ(boxes[2].flags, 0x10030u);
     EXPECT_EQ(boxes[3].flags, 0x10023u);

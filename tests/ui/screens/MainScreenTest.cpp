@@ -6,7 +6,9 @@
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/screens/PageContainer.h"
 #include "ui/screens/PhotoGalleryScreen.h"
+#include "platform/os/UrlOpener.h"
 #include "ui/toolkit/CardPanel.h"
+#include "ui/toolkit/RichTextView.h"
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/ShortcutKeysScreen.h"
 #include "ui/screens/ConfigureTab.h"
@@ -264,3 +266,13 @@ TEST_F(MainScreenFixture, ShowingPhotosOpensTheGalleryAndBackReturns) {
 }
 
 }  // namespace
+
+TEST_F(MainScreenFixture, ALinkNoBrowserCanOpenTellsTheUserSo) {
+    UrlOpener::setProgramForTesting("/nonexistent/opener-for-a-test");
+    EXPECT_FALSE(RichTextView::linkHooks().openUrl(String(u"http://example.org/story")));
+    UrlOpener::setProgramForTesting("xdg-open");
+    const auto& boxes = ui.window.messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "the failed link said nothing";
+    EXPECT_NE(boxes[0].text.find(u"could not be opened"), std::u16string::npos);
+    EXPECT_EQ(boxes[0].title, u"Error");
+}

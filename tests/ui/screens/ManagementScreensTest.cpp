@@ -335,6 +335,7 @@ TEST_F(Management, OwnFeedsAreAddedAsWeatherByAddressAndFromASearch) {
     ASSERT_EQ(results->results().count(), 2);
     const std::string page = text(results->view().text().toString());
     EXPECT_NE(page.find("Harbour <Times>"), std::string::npos);
+    EXPECT_EQ(page.rfind("Search: harbour", 0), 0u) << "the results page has no title: " << page;
     // The second result's link toggles it, whatever its address holds.
     const String href = FeedSearchResultsScreen::hrefOfAddress(String(u"http://b.test/rss?\"x\""));
     int link = -1;

@@ -330,6 +330,21 @@ TEST_F(SettingsFixture, TheFontPageOffersTheFacesSizesAndFollowsAFaceChange) {
     EXPECT_EQ(settings().getInt(56), offers12 ? 12 : sizes.get(0));
 }
 
+TEST_F(SettingsFixture, TheFontPageOpensOnTheFaceAndSizeInUseAndDoneChangesNothing) {
+    // The stored face is a phone face that drawing maps to an installed family.
+    settings().setString(55, String(u"Nina"), u"131", 1);
+    settings().setInt(56, 10, u"141", 1);
+    const String inUse = resolvedFontFace(String(u"Nina"));
+    ASSERT_FALSE(inUse.isEmpty());
+    screen->handleCommand(SettingsScreen::CommandScreenFont);
+    ASSERT_EQ(form().itemCount(), 2);
+    EXPECT_EQ(u16(form().item(0)->selectedText()), u16(inUse));
+    EXPECT_EQ(form().item(1)->selectedValue(), 10);
+    confirm();
+    EXPECT_EQ(u16(resolvedFontFace(settings().getString(55))), u16(inUse));
+    EXPECT_EQ(settings().getInt(56), 10);
+}
+
 TEST_F(SettingsFixture, AFaceWithoutTheCurrentSizeSelectsItsFirstSize) {
     StringVector faces;
     listFontFaces(faces);

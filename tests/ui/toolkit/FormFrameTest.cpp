@@ -81,13 +81,12 @@ TEST(FormThroughTheFrame, TypingBackAndTheDoneSoftKey) {
         ASSERT_EQ(frame.root().activeController(), host.get());
     });
     frame.window.addStep([&] {
-        frame.window.pressKey('A');
-        frame.window.pressKey('U');  // a letter the frame would otherwise take as Refresh
-        frame.window.pressKey('B');
+        // Capitals, signs and a letter the frame would otherwise take as Refresh ('u').
+        frame.window.typeText(u"Friend@Example.ou");
         frame.window.pressBack();
     });
     frame.window.addStep([&] {
-        EXPECT_EQ(std::u16string(host->form()->item(field)->control->text().text()), u"au");
+        EXPECT_EQ(std::u16string(host->form()->item(field)->control->text().text()), u"Friend@Example.o");
         EXPECT_EQ(frame.app->currentSoftKeyBar(), Controller::MenuBarDoneBack);
         EXPECT_TRUE(owner->commands.empty());
         EXPECT_TRUE(frame.mainScreen().keysDown.empty());
@@ -95,12 +94,14 @@ TEST(FormThroughTheFrame, TypingBackAndTheDoneSoftKey) {
     });
     frame.window.addStep([&] {
         EXPECT_EQ(done.runs, 1);
-        EXPECT_EQ(std::u16string(host->form()->itemValue(field).text.text()), u"au");
+        EXPECT_EQ(std::u16string(host->form()->itemValue(field).text.text()), u"Friend@Example.o");
         frame.window.pressSoftKey(1);  // the dialog's "Back" closes it
     });
     frame.window.addStep([&] {
         EXPECT_EQ(host->form(), nullptr) << "the paint after closing deletes the form";
         EXPECT_EQ(frame.root().activeController(), &frame.mainScreen());
+        // The screen under the form is on the window again: its first band, not the white form.
+        EXPECT_EQ(frame.window.pixel(5, 100), 0xF800) << "the closed form is still on the screen";
     });
     frame.run();
     host.reset();

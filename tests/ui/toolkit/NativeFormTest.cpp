@@ -3,6 +3,8 @@
 // scrolling and taps.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 
 #include "FormTestSupport.h"
@@ -32,12 +34,23 @@ struct NativeFormFixture : ::testing::Test {
     void SetUp() override { setCurrentSurface(&canvas.surface); }
     void TearDown() override { setCurrentSurface(nullptr); }
 
+    // As a keyboard types: a letter's or digit's key press, then its character.
     void type(NativeForm& form, const std::string& keys) {
-        for (char c : keys) EXPECT_TRUE(form.preTranslateMessage(keyDown(c)));
+        for (char c : keys) {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                EXPECT_TRUE(form.preTranslateMessage(keyDown(std::toupper(static_cast<unsigned char>(c)))));
+            }
+            EXPECT_TRUE(form.preTranslateMessage(typed(static_cast<char16_t>(c))));
+        }
     }
 };
 
 }  // namespace
+
+TEST_F(NativeFormFixture, ATitleWithMarkupShowsItsTextOnly) {
+    NativeForm form(&owner, String(u"<b>Change settings for?"), 0, nullptr, nullptr);
+    EXPECT_EQ(text(form.title()), u"Change settings for?");
+}
 
 TEST_F(NativeFormFixture, TheFirstFieldThatIsNotACaptionTakesTheFocus) {
     NativeForm captions(&owner, String(), 0, nullptr, nullptr);
@@ -72,12 +85,12 @@ TEST_F(NativeFormFixture, ALimitedFieldCountsDownAndStopsAtItsLimit) {
     WrappedText* label = form.item(field)->labelControl;
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(text(label->text()), u"Message: (20)");
-    type(form, "ABC");
+    type(form, "abc");
     EXPECT_EQ(text(label->text()), u"Message: (17)");
     EXPECT_EQ(text(form.item(field)->control->text()), u"abc");
     EXPECT_TRUE(form.preTranslateMessage(backReleased()));
     EXPECT_EQ(text(label->text()), u"Message: (18)");
-    type(form, "DEFGHIJKLMNOPQRSTUVWXYZ");
+    type(form, "DEFghijklmnopqrstuvwxyz");
     EXPECT_EQ(form.item(field)->control->length(), 20);
     EXPECT_EQ(text(label->text()), u"Message: (0)");
     EXPECT_GT(owner.repaints, 0);
@@ -159,7 +172,7 @@ TEST_F(NativeFormFixture, NumberFieldsTakeDigitsOnlyAndReadBackTheirValue) {
         std::string keys;
         int32_t value;
     };
-    const Case cases[] = {{"42", 42}, {"4X2", 42}, {"", 0}, {"99999999999", INT32_MAX}};
+    const Case cases[] = {{"42", 42}, {"4x2", 42}, {"", 0}, {"99999999999", INT32_MAX}};
     for (const Case& c : cases) {
         NativeForm form(&owner, String(), 0, nullptr, nullptr);
         const int number = form.addNumber(LabelRefresh, 7);
@@ -258,7 +271,7 @@ TEST_F(NativeFormFixture, ReadOnlyFieldsTakeNoTypingAndReadNothingBack) {
     const int memo = form.addText(FormItemType::ReadOnlyMultiLine, LabelRefresh, &preset, 0);
     form.show();
     EXPECT_EQ(form.focusedItem(), memo);
-    type(form, "AB");
+    type(form, "ab");
     form.preTranslateMessage(backReleased());  // not editable: the dialog's Back
     EXPECT_EQ(form.state(), Form::StateClosed);
     EXPECT_EQ(text(form.itemValue(memo).text), u"fixed");
@@ -373,7 +386,8 @@ TEST_F(EditMenuFixture, SelectAllCutPasteAndUndo) {
     choose(NativeForm::MenuPaste);
     choose(NativeForm::MenuSelectAll);
     form->preTranslateMessage(keyDown('Z'));
-    EXPECT_EQ(fieldText(), u"z");
+    form->preTranslateMessage(typed(u'Z'));
+    EXPECT_EQ(fieldText(), u"Z");
 }
 
 TEST(FormControlTest, PasswordsStayInTheirFieldAndDigitFieldsTakeOnlyDigits) {

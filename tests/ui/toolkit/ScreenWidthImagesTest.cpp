@@ -24,6 +24,8 @@ class WidthClass : public ImageStoreFixture, public ::testing::WithParamInterfac
 
 TEST_P(WidthClass, PicksTheStripsOfItsClass) {
     const WidthCase& c = GetParam();
+    // Every case starts from the narrow class, whatever an earlier test left behind.
+    setScreenSizeClass(128, true, false, false);
     setScreenSizeClass(c.width, c.portrait, c.landscape, c.square);
     EXPECT_EQ(screenSizeClass(), c.sizeClass);
     const ImageHolderArray& white = screenWidthImageWW();
@@ -42,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"Landscape320", 320, false, true, false, 240, 22},
                       WidthCase{"Landscape240", 240, false, true, false, 128, 16},
                       WidthCase{"Square240", 240, false, false, true, 240, 22},
-                      WidthCase{"NoShapeKeepsTheFirstClass", 480, false, false, false, 128, 16}),
+                      WidthCase{"NoShapeKeepsTheClassBefore", 480, false, false, false, 128, 16}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ScreenWidthImages, AllThreeWidthsAreBuiltOnceOnFirstUse) {
@@ -85,6 +87,36 @@ TEST_F(ScreenWidthImages, ArrowFramesShareOneRecordThatOutlivesTheirCopies) {
     }
     EXPECT_EQ(record->tileReferences(), 2);
     EXPECT_EQ(menuStripFrame1().image()->holderCount(), 2);  // the kept strip and this copy
+}
+
+// A picture's surface is only good on the display it was made on: the arrows a tab bar draws
+// after the display was replaced must not be the ones made on the display before.
+TEST_F(ScreenWidthImages, SharedPicturesAreMadeAgainOnANewDisplay) {
+    auto recordOf = [](const ImageHolder& holder) {
+        auto* tile = dynamic_cast<ImageTile*>(holder.image());
+        return tile != nullptr ? tile->record() : nullptr;
+    };
+    ASSERT_NE(recordOf(menuStripFrame1()), nullptr);
+    EXPECT_EQ(&recordOf(menuStripFrame1())->surface()->display(), &display);
+    EXPECT_EQ(&dynamic_cast<ImageRecord*>(splashImage().image())->surface()->display(), &display);
+
+    Display other;
+    DisplaySurface otherScreen{other};
+    ASSERT_EQ(otherScreen.setOrientation(1), 0);
+    ASSERT_EQ(otherScreen.createDib(0, 64, 64), 0);
+    ImageEnvironment::setDisplay(&other);
+    ImageRecord* arrows = recordOf(menuStripFrame2());
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(&arrows->surface()->display(), &other);
+    EXPECT_EQ(&dynamic_cast<ImageRecord*>(splashImage().image())->surface()->display(), &other);
+    EXPECT_EQ(&dynamic_cast<ImageRecord*>(ImageCache::instance().imageFor(u"n70.png", -1).image())
+                   ->surface()
+                   ->display(),
+              &other);
+    auto* frame = dynamic_cast<ImageTile*>(screenWidthImageWW().get(0).image());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(&frame->record()->surface()->display(), &other);
+    ImageEnvironment::setDisplay(&display);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 (keyword searches, weather, feeds by address), its settings text and a server token that grows with
 every change of the directory."""
 
+import hashlib
+import hmac
 import secrets
 import string
 
@@ -10,6 +12,10 @@ from .catalogue import Article, Feed, Folder
 
 FIRST_OWN_ID = 7000
 PASSWORD_ALPHABET = string.ascii_letters + string.digits
+
+
+def _password_digest(password, salt):
+    return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt.encode("ascii"), 20000).hex()
 
 
 class RequestError(ValueError):
@@ -30,10 +36,63 @@ class Account:
         self.next_id = FIRST_OWN_ID
         self.settings_text = ""
         self.clips = []
+        self.password_hash = ""  # an account read back from the state file knows only this
 
     @staticmethod
     def new_password():
         return "".join(secrets.choice(PASSWORD_ALPHABET) for _ in range(10))
+
+    # Kept in the state file: the password only as a salted hash.
+
+    def password_matches(self, text):
+        if self.password:
+            return text == self.password
+        if not self.password_hash:
+            return False
+        salt, _, digest = self.password_hash.partition("$")
+        return hmac.compare_digest(_password_digest(text, salt), digest)
+
+    def to_state(self):
+        salt = secrets.token_hex(8)
+        feeds = [{"id": f.id, "title": f.title, "address": f.address, "web": f.web, "mark": f.mark,
+                  "error": f.error, "kind": f.kind, "keyword": f.keyword, "engine": f.engine}
+                 for f in self.feeds.values()]
+        folders = [{"id": f.id, "name": f.name, "type": f.type, "icon": f.icon, "parent": f.parent,
+                    "feeds": f.feeds, "offered": f.offered, "folders": f.folders}
+                   for f in self.folders.values()]
+        password_hash = (salt + "$" + _password_digest(self.password, salt)) if self.password else self.password_hash
+        return {"name": self.name, "password": password_hash, "email": self.email, "version": self.version,
+                "folders": folders, "top": self.top, "feeds": feeds,
+                "names": {str(k): v for k, v in self.names.items()}, "next_id": self.next_id,
+                "settings": self.settings_text, "clips": self.clips}
+
+    @classmethod
+    def from_state(cls, catalogue, state):
+        account = cls(catalogue, str(state["name"]), "", str(state.get("email", "")))
+        account.password_hash = str(state["password"])
+        account.version = int(state.get("version", 1))
+        for entry in state.get("folders", []):
+            folder = Folder(int(entry["id"]), str(entry["name"]), entry.get("type", ""), entry.get("icon", ""),
+                            int(entry.get("parent", 0)))
+            folder.feeds = [int(f) for f in entry.get("feeds", [])]
+            folder.offered = [int(f) for f in entry.get("offered", [])]
+            folder.folders = [int(f) for f in entry.get("folders", [])]
+            account.folders[folder.id] = folder
+        account.top = [int(f) for f in state.get("top", []) if int(f) in account.folders]
+        for entry in state.get("feeds", []):
+            feed = Feed(int(entry["id"]), str(entry["title"]))
+            for name in ("address", "web", "error", "kind", "keyword", "engine"):
+                setattr(feed, name, str(entry.get(name, getattr(feed, name))))
+            feed.mark = bool(entry.get("mark"))
+            account.feeds[feed.id] = feed
+        # Feeds the sample data no longer has are dropped rather than served as broken entries.
+        for folder in account.folders.values():
+            folder.feeds = [f for f in folder.feeds if account.feed(f) is not None]
+        account.names = {int(k): str(v) for k, v in state.get("names", {}).items()}
+        account.next_id = int(state.get("next_id", FIRST_OWN_ID))
+        account.settings_text = str(state.get("settings", ""))
+        account.clips = [str(c) for c in state.get("clips", [])]
+        return account
 
     def changed(self):
         self.version += 1

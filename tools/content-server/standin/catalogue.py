@@ -9,6 +9,7 @@ articles, and fixed dates would age out of it."""
 import email.utils
 import json
 import os
+import re
 import time
 import xml.etree.ElementTree as ET
 from datetime import datetime, timezone
@@ -21,6 +22,11 @@ NS = {
     "content": "http://purl.org/rss/1.0/modules/content/",
     "dc": "http://purl.org/dc/elements/1.1/",
 }
+RSS1 = "http://purl.org/rss/1.0/"
+RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+# A "&" that starts no entity or character reference: written by hand-made feeds, taken as text.
+_BARE_AMPERSAND = re.compile(rb"&(?!#[0-9]+;|#x[0-9A-Fa-f]+;|[A-Za-z_][A-Za-z0-9._-]*;)")
+_DECLARED_ENCODING = re.compile(rb"""^<\?xml[^>]*?encoding\s*=\s*["']([A-Za-z0-9._-]+)["']""")
 
 
 class DataError(ValueError):
@@ -72,22 +78,40 @@ def _text(element, path, ns=NS):
     return (found.text or "").strip() if found is not None and found.text else ""
 
 
-def _rfc822(text):
+# Date forms seen in real feeds beside the standard RFC 822 and ISO 8601 ones; a form without a
+# zone is taken as UTC.
+_OTHER_DATE_FORMS = ("%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d", "%Y/%m/%d %H:%M:%S", "%Y/%m/%d",
+                     "%d %b %Y %H:%M:%S", "%d %b %Y", "%d %B %Y", "%B %d, %Y", "%b %d, %Y",
+                     "%a, %d %b %Y", "%d.%m.%Y %H:%M", "%d.%m.%Y")
+
+
+def parse_date(text):
+    """Seconds since 1970 UTC of a feed's date text, 0 when there is none, None when its form is
+    not known (the caller dates such an item itself)."""
+    text = (text or "").strip()
     if not text:
         return 0
     try:
-        return int(email.utils.parsedate_to_datetime(text).timestamp())
-    except (TypeError, ValueError) as exc:
-        raise DataError("bad date %r" % text) from exc
-
-
-def _iso(text):
-    if not text:
-        return 0
-    try:
-        return int(datetime.fromisoformat(text.replace("Z", "+00:00")).timestamp())
-    except ValueError as exc:
-        raise DataError("bad date %r" % text) from exc
+        parsed = email.utils.parsedate_to_datetime(text)
+    except (TypeError, ValueError, IndexError):
+        parsed = None
+    if parsed is None:
+        try:
+            parsed = datetime.fromisoformat(text.replace("Z", "+00:00"))
+        except ValueError:
+            parsed = None
+    if parsed is None:
+        for form in _OTHER_DATE_FORMS:
+            try:
+                parsed = datetime.strptime(text, form)
+                break
+            except ValueError:
+                continue
+    if parsed is None:
+        return None
+    if parsed.tzinfo is None:
+        parsed = parsed.replace(tzinfo=timezone.utc)
+    return int(parsed.timestamp())
 
 
 def _media(item, article):
@@ -100,21 +124,24 @@ def _media(item, article):
         article.media.append((content.get("url", ""), kind, _text(content, "media:description")))
 
 
-def parse_rss(root, feed):
-    channel = root.find("channel")
+def parse_rss(root, feed, rdf=False):
+    """RSS 2.0, or RSS 1.0 (rdf: the items stand beside the channel, in the RSS 1.0 namespace)."""
+    ns = dict(NS, rss=RSS1) if rdf else NS
+    prefix = "rss:" if rdf else ""
+    channel = root.find(prefix + "channel", ns)
     if channel is None:
         raise DataError("RSS file without a channel")
-    feed.web = feed.web or _text(channel, "link")
-    logo = _text(channel, "image/url")
-    items = channel.findall("item")
+    feed.web = feed.web or _text(channel, prefix + "link", ns)
+    logo = _text(root if rdf else channel, prefix + "image/" + prefix + "url", ns)
+    items = (root if rdf else channel).findall(prefix + "item", ns)
     for index, item in enumerate(items):
         article = Article()
-        article.title = _text(item, "title")
-        article.link = _text(item, "link")
-        article.description = markup.html_to_markup(item.findtext("description") or "")
+        article.title = _text(item, prefix + "title", ns)
+        article.link = _text(item, prefix + "link", ns)
+        article.description = markup.html_to_markup(item.findtext(prefix + "description", "", ns) or "")
         story = item.findtext("content:encoded", namespaces=NS)
         article.story = markup.html_to_markup(story) if story else article.description
-        article.date = _rfc822(_text(item, "pubDate"))
+        article.date = parse_date(_text(item, "pubDate") or _text(item, "dc:date"))
         author = _text(item, "dc:creator") or _text(item, "author")
         # An RSS author is an address with the name in parentheses.
         if "(" in author and author.endswith(")"):
@@ -154,7 +181,7 @@ def parse_atom(root, feed):
         article.description = _atom_text(entry.find("atom:summary", NS))
         content = entry.find("atom:content", NS)
         article.story = _atom_text(content) if content is not None else article.description
-        article.date = _iso(_text(entry, "atom:published") or _text(entry, "atom:updated"))
+        article.date = parse_date(_text(entry, "atom:published") or _text(entry, "atom:updated"))
         article.author = _text(entry, "atom:author/atom:name")
         article.logo = logo
         _media(entry, article)
@@ -162,17 +189,53 @@ def parse_atom(root, feed):
         feed.articles.append(article)
 
 
-def read_feed_file(path, feed):
+def _feed_root(data):
+    """The root element of a feed file's bytes, read the way readers read feeds: white space or a
+    byte-order mark before the XML declaration is ignored, an encoding the XML parser lacks
+    (gb2312, shift_jis, windows-1251...) is decoded by Python's codecs, and a bare "&" is text."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    data = data.lstrip(b" \t\r\n")
+    declared = _DECLARED_ENCODING.match(data)
+    if declared is not None:
+        name = declared.group(1).decode("ascii")
+        try:
+            text = data.decode(name)
+        except LookupError:
+            raise DataError("the encoding %s is not known" % name) from None
+        except UnicodeDecodeError as exc:
+            raise DataError("the text is not %s: %s" % (name, exc)) from None
+        # Re-declared as UTF-8, the only form the parser is handed.
+        body = text[text.index("?>") + 2:] if "?>" in text else text
+        data = ('<?xml version="1.0" encoding="utf-8"?>' + body).encode("utf-8")
     try:
-        root = ET.parse(path).getroot()
-    except (ET.ParseError, OSError) as exc:
-        raise DataError("%s: %s" % (path, exc)) from exc
+        return ET.fromstring(data)
+    except ET.ParseError as first:
+        repaired = _BARE_AMPERSAND.sub(b"&amp;", data)
+        if repaired == data:
+            raise DataError("not well-formed XML: %s" % first) from None
+        try:
+            return ET.fromstring(repaired)
+        except ET.ParseError:
+            raise DataError("not well-formed XML: %s" % first) from None
+
+
+def read_feed_file(path, feed):
+    """Reads the file's items into the feed; DataError names what is wrong with it."""
+    try:
+        with open(path, "rb") as handle:
+            data = handle.read()
+    except OSError as exc:
+        raise DataError(exc.strerror or str(exc)) from None
+    root = _feed_root(data)
     if root.tag == "rss":
         parse_rss(root, feed)
+    elif root.tag == "{%s}RDF" % RDF:
+        parse_rss(root, feed, rdf=True)
     elif root.tag == "{%s}feed" % NS["atom"]:
         parse_atom(root, feed)
     else:
-        raise DataError("%s is neither RSS nor Atom" % path)
+        raise DataError("neither RSS nor Atom (the root element is <%s>)" % root.tag)
 
 
 class Folder:
@@ -204,6 +267,8 @@ class Catalogue:
         self.ads = []
         self.server = {"tz": "0000", "version": 260, "dev": ""}
         self.date_shift = 0
+        self.warnings = []   # one line per file (or part of one) that could not be read
+        self.undated = []    # articles whose date text had no known form
 
     def _load_json(self, name, required=True):
         path = os.path.join(self.root, name)
@@ -220,6 +285,25 @@ class Catalogue:
         if not path.startswith(self.root + os.sep):
             raise DataError("%r points outside the data folder" % relative)
         return path
+
+    def _read_feed(self, relative, feed):
+        """A feed file that cannot be read leaves its feed empty and adds one line to warnings;
+        the rest of the data is served."""
+        try:
+            read_feed_file(self._data_path(relative), feed)
+        except DataError as exc:
+            feed.articles = []
+            self.warnings.append("%s skipped: %s" % (relative, exc))
+            return
+        except Exception as exc:  # noqa: BLE001 - a damaged file must not stop the server
+            feed.articles = []
+            self.warnings.append("%s skipped: %s: %s" % (relative, type(exc).__name__, exc))
+            return
+        undated = [a for a in feed.articles if a.date is None]
+        if undated:
+            self.undated.extend(undated)
+            self.warnings.append("%s: %d item(s) with a date in an unknown form, dated when the data "
+                                 "was read" % (relative, len(undated)))
 
     def _add_folder(self, entry, parent):
         folder = Folder(int(entry["id"]), entry["name"], entry.get("t", ""), entry.get("i", ""), parent)
@@ -240,7 +324,7 @@ class Catalogue:
             feed.mark = bool(entry.get("p"))
             feed.searchable = entry.get("searchable", True)
             if "file" in entry:
-                read_feed_file(self._data_path(entry["file"]), feed)
+                self._read_feed(entry["file"], feed)
             elif "keyword" in entry:
                 feed.kind, feed.keyword, feed.engine = "keyword", entry["keyword"], entry.get("engine", "google")
             elif "weather" in entry:
@@ -257,14 +341,18 @@ class Catalogue:
                     raise DataError("folder %d names unknown feed %d" % (folder.id, feed_id))
         self.images = self._load_json("images.json")
         self.ads = self._load_json("ads.json", required=False).get("ads", [])
+        now = int(time.time() if now is None else now)
+        for article in self.undated:
+            article.date = 0
         if shift_dates:
             newest = max((a.date for f in self.feeds.values() for a in f.articles), default=0)
-            now = int(time.time() if now is None else now)
             if newest:
                 self.date_shift = max(0, (now - newest) // 86400) * 86400
                 for feed in self.feeds.values():
                     for article in feed.articles:
                         article.date += self.date_shift
+        for article in self.undated:
+            article.date = now
         return self
 
     def file_articles(self):

@@ -3,8 +3,12 @@ its query pairs and its form pairs (in order, values decoded); a reply is a stat
 whether the body is XML. Gzip framing and scripted faults are the HTTP layer's business."""
 
 import base64
+import json
+import os
 import re
 import secrets
+import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -20,6 +24,7 @@ MAX_IMAGE_SIDE = 480
 DEFAULT_IMAGE_SIDE = 120
 BROWSE_TOKEN = "1"
 PAGE_SESSIONS_KEPT = 64
+CHANNELS_KEPT = 8192
 
 
 class Reply:
@@ -65,6 +70,27 @@ def _side(text, default):
     return min(MAX_IMAGE_SIDE, value if value > 0 else default)
 
 
+def fitted_size(drawing, asked_width, asked_height):
+    """The size a picture is sent at: a drawing with a size of its own (logos, ads) is scaled to
+    fit inside the asked box keeping its shape, as a content server resizes a picture; a drawing
+    without one has no shape to keep and fills the box. Neither side exceeds MAX_IMAGE_SIDE."""
+    native_width, native_height = _int(drawing.get("w"), 0), _int(drawing.get("h"), 0)
+    if native_width <= 0 or native_height <= 0:
+        width = _side(asked_width, DEFAULT_IMAGE_SIDE)
+        height = _side(asked_height, width)
+        return width, height
+    if asked_width > 0 and asked_height > 0:
+        scale = min(asked_width / native_width, asked_height / native_height)
+    elif asked_width > 0:
+        scale = asked_width / native_width
+    elif asked_height > 0:
+        scale = asked_height / native_height
+    else:
+        scale = 1.0
+    scale = min(scale, MAX_IMAGE_SIDE / max(native_width, native_height))
+    return max(1, round(native_width * scale)), max(1, round(native_height * scale))
+
+
 def parse_tokens(text):
     """"-1,<server token>;<feed id>,<token>;…" into (server token, {feed id: token})."""
     server_token = None
@@ -85,8 +111,10 @@ def parse_tokens(text):
 
 
 class ContentService:
-    def __init__(self, catalogue, key=None, clock=time.time):
+    def __init__(self, catalogue, key=None, clock=time.time, state_path=None):
         self.catalogue = catalogue
+        self.state_path = state_path  # where accounts outlive the process; None keeps them in memory
+        self.warnings = []
         self.key = key
         self.clock = clock
         self.lock = threading.RLock()
@@ -95,6 +123,64 @@ class ContentService:
         self.outbox = []    # mail, delicious, Twitter and Facebook posts the server "sent"
         self.server = dict(catalogue.server)
         self.published = []  # items added through the control endpoint, taken back by a reset
+        self._saved_state = None
+        # Channel texts by what they are made of; the generation grows with every change of the
+        # served items (a publish, a reset), so a long refresh costs the server little.
+        self.generation = 0
+        self._channels = {}
+        if state_path:
+            self._load_state()
+
+    # The state file ------------------------------------------------------------------------------
+
+    def _load_state(self):
+        """Accounts of earlier runs. A file that cannot be read is moved aside (so nothing in it
+        is overwritten) with one warning, and the server starts without accounts."""
+        try:
+            with open(self.state_path, encoding="utf-8") as handle:
+                state = json.load(handle)
+            accounts = [Account.from_state(self.catalogue, entry) for entry in state.get("accounts", [])]
+        except FileNotFoundError:
+            return
+        except (OSError, ValueError, KeyError, TypeError, AttributeError) as exc:
+            aside = self.state_path + ".unreadable"
+            try:
+                os.replace(self.state_path, aside)
+                where = "moved to %s" % aside
+            except OSError:
+                where = "left in place"
+            self.warnings.append("state file %s cannot be read (%s: %s); %s, starting without accounts"
+                                 % (self.state_path, type(exc).__name__, exc, where))
+            return
+        self.accounts = {a.name: a for a in accounts}
+        self._saved_state = self._fingerprint()
+
+    def _fingerprint(self):
+        return tuple((a.name, a.version, a.email, a.settings_text, len(a.clips)) for a in self.accounts.values())
+
+    def _save_state(self):
+        """Writes the accounts when they changed: a private temporary file, then a rename."""
+        if not self.state_path:
+            return
+        fingerprint = self._fingerprint()
+        if fingerprint == self._saved_state:
+            return
+        text = json.dumps({"accounts": [a.to_state() for a in self.accounts.values()]}, indent=1)
+        folder = os.path.dirname(os.path.abspath(self.state_path))
+        temporary = None
+        try:
+            handle, temporary = tempfile.mkstemp(prefix=".standin-state-", dir=folder)
+            with os.fdopen(handle, "w", encoding="utf-8") as out:
+                out.write(text)
+                out.flush()
+                os.fsync(out.fileno())
+            os.replace(temporary, self.state_path)
+        except OSError as exc:
+            if temporary is not None and os.path.exists(temporary):
+                os.unlink(temporary)
+            sys.stderr.write("state file %s not written: %s\n" % (self.state_path, exc))
+            return
+        self._saved_state = fingerprint
 
     # Accounts and secrets ----------------------------------------------------------------------
 
@@ -107,6 +193,9 @@ class ContentService:
             for feed, article in self.published:
                 feed.articles.remove(article)
             self.published.clear()
+            self.generation += 1
+            self._channels.clear()
+            self._save_state()
 
     def publish(self, feed_id, title, description):
         """A new item at the top of a sample feed, as if its source had just published it."""
@@ -123,6 +212,8 @@ class ContentService:
             article.logo = feed.articles[0].logo if feed.articles else ""
             feed.articles.insert(0, article)
             self.published.append((feed, article))
+            self.generation += 1
+            self._channels.clear()
             return article
 
     def decrypt(self, request, field):
@@ -169,7 +260,7 @@ class ContentService:
         if status == "undecryptable":
             raise RequestError("The password could not be read.")
         if status == "decrypted":
-            if password != account.password:
+            if not account.password_matches(password):
                 request.checks["epw"] = "wrong"
                 raise RequestError("The user name or password is wrong.")
             request.checks["epw"] = "ok"
@@ -197,7 +288,10 @@ class ContentService:
             return Reply("No such service: %s\n" % request.path, status=404, xml=False)
         try:
             with self.lock:
-                return handler(request)
+                try:
+                    return handler(request)
+                finally:
+                    self._save_state()
         except RequestError as exc:
             return Reply(replies.error_document(str(exc)))
 
@@ -241,20 +335,33 @@ class ContentService:
             feed = account.feed(feed_id)
             if feed is None:
                 continue
-            articles = account.articles(feed, now)
-            if limit > 0:
-                articles = articles[:limit]
-            token = str(max((a.id % 1000 for a in articles), default=0))
-            have = feed_tokens.get(feed_id)
-            if have == token:
-                continue
-            if have and have.isdigit():
-                fresh = [a for a in articles if a.id % 1000 > int(have)]
-            else:
-                fresh = articles
-            result.append((len(fresh), replies.channel(feed_id, token, fresh,
-                                                       [a.id for a in articles], feed.error)))
+            # Feeds an account made share ids with other accounts' own feeds: what they are
+            # made of is part of the key. Weather items change with the day.
+            key = (self.generation, feed_id, feed.kind, feed.keyword, feed.engine, feed.error, limit,
+                   feed_tokens.get(feed_id), int(now // 86400) if feed.kind == "weather" else 0)
+            cached = self._channels.get(key)
+            if cached is None:
+                cached = self._channel(account, feed, feed_id, now, limit, feed_tokens.get(feed_id))
+                if len(self._channels) >= CHANNELS_KEPT:
+                    self._channels.clear()
+                self._channels[key] = cached
+            if cached[1] is not None:
+                result.append(cached)
         return result
+
+    def _channel(self, account, feed, feed_id, now, limit, have):
+        """(item count, channel text), or (0, None) when the reader has every item already."""
+        articles = account.articles(feed, now)
+        if limit > 0:
+            articles = articles[:limit]
+        token = str(max((a.id % 1000 for a in articles), default=0))
+        if have == token:
+            return 0, None
+        if have and have.isdigit():
+            fresh = [a for a in articles if a.id % 1000 > int(have)]
+        else:
+            fresh = articles
+        return len(fresh), replies.channel(feed_id, token, fresh, [a.id for a in articles], feed.error)
 
     def rss(self, request):
         account = self.account_for(request, required=False)
@@ -400,8 +507,7 @@ class ContentService:
             drawing = self.catalogue.images.get(name)
             if not url.startswith("http://pictures.sample.test/") or drawing is None:
                 raise RequestError("The image %s was not found (404)." % url)
-            width = _side(request.f("w"), drawing.get("w", DEFAULT_IMAGE_SIDE))
-            height = _side(request.f("h"), drawing.get("h", width) if _int(request.f("w"), 0) <= 0 else width)
+            width, height = fitted_size(drawing, _int(request.f("w"), 0), _int(request.f("h"), 0))
             png = pngdraw.draw(drawing, width, height)
         body = replies.element("image", base64.b64encode(png).decode("ascii"))
         return Reply(replies.document(body))
@@ -415,9 +521,13 @@ class ContentService:
         return Reply(replies.document(body))
 
     def mail(self, request):
-        self.account_for(request)
+        account = self.account_for(request)
         address = request.f("address").strip()
         recipients = [a.strip() for a in re.split(r"[,;]", address) if a.strip()]
+        # ".me" is the reader's word for the account's own address.
+        if ".me" in recipients and not account.email:
+            raise RequestError("Your account has no e-mail address.")
+        recipients = [account.email if a == ".me" else a for a in recipients]
         if not recipients or not all(re.fullmatch(r"[^@\s]+@[^@\s]+\.[^@\s]+", a) for a in recipients):
             raise RequestError("Please enter a valid e-mail address.")
         self._sent("mail", request, ("address", "msg", "title", "url", "f", "d", "invite",
