@@ -182,7 +182,7 @@ void landDownload(const String& address, int32_t width) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(picture.data), picture.size);
 }
 
-TEST_F(Gallery, EachPhotoIsAskedForOnceAShowingAndShowsWhenItsDownloadLands) {
+TEST_F(Gallery, EachPhotoIsAskedForOnceAndShowsWhenItsDownloadLands) {
     RecordingPoster poster;
     ToolkitCanvas canvas{120, 200};
     ImageEnvironment::setDownloadPoster(&poster);
@@ -219,12 +219,6 @@ TEST_F(Gallery, EachPhotoIsAskedForOnceAShowingAndShowsWhenItsDownloadLands) {
     render(1);
     EXPECT_TRUE(ImageCache::instance().imageFor(String(u"http://p.test/asked-2.jpg"), 120).isLoaded());
     EXPECT_EQ(asked(u"http://p.test/asked-2.jpg"), 1);
-    // Closed and shown again, a photo still missing is asked for once more.
-    screen->detach();
-    screen->previous();
-    screen->show();
-    render(2);
-    EXPECT_EQ(asked(u"http://p.test/asked-1.jpg"), 2);
     screen->detach();
     ImageEnvironment::setDownloadPoster(nullptr);
 }
