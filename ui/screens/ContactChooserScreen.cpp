@@ -1,6 +1,7 @@
 #include "ui/screens/ContactChooserScreen.h"
 
 #include "platform/core/StringBuffer.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/core/Utf8.h"
 #include "ui/screens/EmailFormScreen.h"
 #include "ui/screens/ServerText.h"
@@ -9,6 +10,7 @@
 #include "ui/toolkit/MarkupBuilder.h"
 #include "ui/toolkit/RichTextView.h"
 #include "ui/toolkit/ScreenStack.h"
+#include "ui/toolkit/ScrollPane.h"
 #include "ui/toolkit/StringCallback.h"
 
 namespace {
@@ -30,10 +32,11 @@ void ContactChooserScreen::open(const std::vector<ContactBook::Address>& address
     page.clearLinkActions();
     StringBuffer markup;
     MarkupBuilder builder(markup);
-    const int32_t title = builder.openCentre();
+    builder.openCentre();
     builder.openBold();
     builder.appendResource(StringContact);
-    builder.closeTo(title);
+    // The list below the title is left-aligned.
+    builder.closeTo(0);
     builder.br();
     m_count = 0;
     for (const ContactBook::Address& contact : addresses) {
@@ -62,6 +65,13 @@ void ContactChooserScreen::choose(const String& address) {
 }
 
 void ContactChooserScreen::setupMenu() { setMenuBar(MenuBarBackOnly); }
+
+void ContactChooserScreen::render(Graphics& g) {
+    ScrollPane& pane = scrollPane();
+    pane.setBounds(Rect(0, 0, g.width(), g.height()));
+    pane.layout(g);
+    pane.paintClipped(g);
+}
 
 void ContactChooserScreen::handleCommand(int32_t command) {
     if (command == CommandBack) {

@@ -23,6 +23,10 @@ public:
     void choose(const String& address);
 
     void setupMenu() override;
+    // The list takes the whole screen.
+    void render(Graphics& g) override;
+    // A tap chooses the address under it.
+    void pointerDown(int32_t x, int32_t y) override { pointerDownToElement(x, y); }
     void handleCommand(int32_t command) override;
 
     int addressCount() const { return m_count; }
