@@ -144,6 +144,14 @@ TEST_F(ArticlePage, ThumbnailAndLogoAreAskedForOnceWhateverTheRebuilds) {
     for (int i = 0; i < 4; ++i) screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
     EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 1);
     EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 1);
+    // After the next refresh, closed and opened again, what is still missing is asked for once more.
+    screen->deactivate();
+    ImageEnvironment::startRequestRound();
+    screen->showArticle(7, 1);
+    screen->activate();
+    screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
+    EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 2);
+    EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 2);
     screen->deactivate();
     ImageEnvironment::setDownloadPoster(nullptr);
 }

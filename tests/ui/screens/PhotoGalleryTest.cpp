@@ -219,6 +219,13 @@ TEST_F(Gallery, EachPhotoIsAskedForOnceAndShowsWhenItsDownloadLands) {
     render(1);
     EXPECT_TRUE(ImageCache::instance().imageFor(String(u"http://p.test/asked-2.jpg"), 120).isLoaded());
     EXPECT_EQ(asked(u"http://p.test/asked-2.jpg"), 1);
+    // After the next refresh, closed and shown again, a photo still missing is asked for once more.
+    screen->detach();
+    ImageEnvironment::startRequestRound();
+    screen->previous();
+    screen->show();
+    render(2);
+    EXPECT_EQ(asked(u"http://p.test/asked-1.jpg"), 2);
     screen->detach();
     ImageEnvironment::setDownloadPoster(nullptr);
 }
