@@ -1,5 +1,6 @@
 #include "data/protocol/FeedReplyParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -223,6 +224,17 @@ String FeedReplyParser::readDecodedText(XmlParser& parser, int maxBytes) {
 }
 
 int FeedReplyParser::readReply() {
+    // Channels already committed show in their lists also when a later part of the page fails.
+    struct ReloadAtEnd {
+        FeedReplyParser& parser;
+        ~ReloadAtEnd() {
+            try {
+                parser.reloadChangedFolders();
+            } catch (...) {
+                // Reading the page failed already; that failure is the one reported.
+            }
+        }
+    } reloadAtEnd{*this};
     int result = 1;
     const int kind = m_request->kind();
     const bool browseReply = kind == 39 || kind == 40;
@@ -274,6 +286,9 @@ int FeedReplyParser::readReply() {
         } else if (name.equals(u"facebookauth")) {
             m_request->onStatus(cut(getAttributeValue(String(u"url")), LongFieldBytes));
         } else if (name.equals(u"error")) {
+            if (m_engine != nullptr) {
+                m_engine->onServerRefused();
+            }
             m_request->onError(readOwnText(*this, LongFieldBytes));
             result = 0;
         } else if (name.equals(u"message")) {
@@ -406,10 +421,21 @@ int FeedReplyParser::onFeed() {
         if ((node.options & 0x10) != 0) {
             m_engine->post(43, feedId, 1, String());
         }
-        m_engine->reloadFolder(node.parentId);
-        m_engine->notify(3, 61, node.parentId, String(), String());
+        // A folder's lists are reloaded once the page is read, not after each of its feeds.
+        if (std::find(m_changedFolders.begin(), m_changedFolders.end(), node.parentId) == m_changedFolders.end()) {
+            m_changedFolders.push_back(node.parentId);
+        }
     }
     return 1;
+}
+
+void FeedReplyParser::reloadChangedFolders() {
+    std::vector<double> folders;
+    folders.swap(m_changedFolders);
+    for (double folderId : folders) {
+        m_engine->reloadFolder(folderId);
+        m_engine->notify(3, 61, folderId, String(), String());
+    }
 }
 
 template <class Record>
@@ -566,6 +592,9 @@ void FeedReplyParser::onArticles(double feedId) {
         }
         sqlite3_finalize(statement);
     }
+    // Deleted by the writer only when still unsaved as it runs: the user may save one of them
+    // while this channel is being stored.
+    StringBuffer unlisted;
     for (const Stored& article : stored) {
         const auto found = positions.find(article.id);
         const int position = found != positions.end() ? found->second : -1;
@@ -576,8 +605,14 @@ void FeedReplyParser::onArticles(double feedId) {
         } else if (!article.saved && complete) {
             // Saved articles stay: the server's list holds only what the feed still carries. A
             // list that was cut says nothing about the articles it did not reach.
-            m_engine->post(8, article.id, 0, String());
+            if (unlisted.length() > 0) {
+                unlisted.append(u",");
+            }
+            unlisted.append(article.id);
         }
+    }
+    if (unlisted.length() > 0) {
+        m_engine->post(9, 0, 0, unlisted.toString());
     }
 }
 

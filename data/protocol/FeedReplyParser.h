@@ -82,10 +82,14 @@ private:
     // The children of one "ad" into the record; false when the engine stopped meanwhile.
     bool onAd(AdRecord& ad);
     void clearAdEvents();
+    // Reloads and announces, once each, the folders whose feeds the page changed.
+    void reloadChangedFolders();
 
     ProtocolEngine* m_engine;
     ServerRequest* m_request;
     ByteBuffer m_content;
     // The enclosure rows of the item being read.
     std::vector<EnclosureRecord> m_enclosures;
+    // Folders of the channels stored so far on this page, in the order first met.
+    std::vector<double> m_changedFolders;
 };

@@ -60,7 +60,15 @@ int ArticleTable::setColumnById(double id, int column, const void* value) {
     scratch.setColumn(column, value, 0);
     scratch.setId(id);
     const int set[] = {column};
-    return DatabaseTable(m_database).updateRecord(nullptr, *this, scratch, set, 1, byId, 1, nullptr);
+    // Kept prepared: a refresh sets the position of every stored article of each feed.
+    return DatabaseTable(m_database).updateRecord(nullptr, *this, scratch, set, 1, byId, 1, nullptr,
+                                                  &m_columnStatement);
+}
+
+int ArticleTable::updateStored(const ArticleRecord& record) {
+    static const int updated[] = {3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    return DatabaseTable(m_database).updateRecord(nullptr, *this, record, updated, 12, byId, 1, nullptr,
+                                                  &m_updateStatement);
 }
 
 int ArticleTable::moveFeedArticles(double feedId, double folderId) {

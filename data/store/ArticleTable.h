@@ -30,6 +30,9 @@ public:
     // value points at the column's value in the record form of its type. 0 or the SQLite code;
     // an id that is not stored changes nothing and returns 0.
     int setColumnById(double id, int column, const void* value);
+    // A received article that is stored already: its slot, date, texts, body and position from
+    // the record (id, feed, folder and the reader's flags stay). 0 or the SQLite code.
+    int updateStored(const ArticleRecord& record);
     // Moves every article of the feed to the folder; the number of rows changed.
     int moveFeedArticles(double feedId, double folderId);
     // Deletes the feed's unsaved articles (saved ones stay reachable through the Saved list);
@@ -62,4 +65,6 @@ private:
     Statement m_oldestStatement;
     Statement m_oldestOfFeedStatement;
     Statement m_deleteStatement;
+    Statement m_columnStatement;
+    Statement m_updateStatement;
 };

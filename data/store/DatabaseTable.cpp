@@ -469,7 +469,7 @@ int DatabaseTable::addRecord(const TableDefinition& definition, const TableRecor
 
 int DatabaseTable::updateRecord(int* changed, const TableDefinition& definition, const TableRecord& record,
                                 const int* setColumns, int setCount, const int* whereColumns, int whereCount,
-                                const int* operators) {
+                                const int* operators, Statement* cache) {
     if (changed != nullptr) {
         *changed = 0;
     }
@@ -489,7 +489,7 @@ int DatabaseTable::updateRecord(int* changed, const TableDefinition& definition,
     sql.append(u";");
 
     sqlite3_stmt* statement = nullptr;
-    int rc = m_database.prepareStatement(sql.text(), sql.length(), &statement, name);
+    int rc = prepareCached(sql, cache, &statement, name);
     if (rc != SQLITE_OK) {
         return rc & 0xFF;
     }
@@ -504,7 +504,7 @@ int DatabaseTable::updateRecord(int* changed, const TableDefinition& definition,
     if (changed != nullptr) {
         *changed = sqlite3_changes(m_database.handle());
     }
-    sqlite3_finalize(statement);
+    finishCached(statement, sql, cache);
     if (rc != SQLITE_DONE) {
         return rc & 0xFF;
     }

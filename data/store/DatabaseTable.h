@@ -38,7 +38,7 @@ public:
                   Statement* cache = nullptr);
     int updateRecord(int* changed, const TableDefinition& definition, const TableRecord& record,
                      const int* setColumns, int setCount, const int* whereColumns, int whereCount,
-                     const int* operators);
+                     const int* operators, Statement* cache = nullptr);
     int deleteRecord(int* changed, const TableDefinition& definition, const TableRecord& record,
                      const int* whereColumns, int whereCount, Statement* cache = nullptr);
     // 100 when a row was read into the record, 101 when there is none, else the error code

@@ -152,7 +152,7 @@ TEST_F(EndToEnd, FaultsOfASendTellTheUserWhatWentWrong) {
     };
     const Case cases[] = {
         {R"({"kind": "error", "text": "Closed for repairs."})", "Closed for repairs."},
-        {R"({"kind": "truncate", "bytes": 60})", "GZIPInputStream"},
+        {R"({"kind": "truncate", "bytes": 60})", "Http error"},
         {R"({"kind": "reset", "bytes": 40})", "Http error"},
         {R"({"kind": "status", "status": 503})", nullptr},
     };

@@ -3,8 +3,13 @@
 import struct
 import unittest
 import zlib
+from unittest import mock
 
-from standin_harness import StandInCase
+from standin_harness import DATA, StandInCase
+
+from standin import httpd, replies
+from standin.catalogue import Catalogue
+from standin.service import ContentService, Request
 
 
 def feed_ids_of(doc):
@@ -172,6 +177,40 @@ class GzipFramingTest(StandInCase):
         self.assertEqual(set(deflate_block_types(stored.raw)), {0})
         self.assertEqual(zlib.decompress(stored.raw, 31), normal.body)
         self.assertEqual(int(stored.header("Content-Uncompressed")), len(normal.body))
+
+
+
+class ReplyReuseTest(unittest.TestCase):
+    """A refresh asked again builds no channel anew and packs no equal body twice, until the
+    served items change."""
+
+    def refresh(self, service):
+        return service.handle(Request("/tolvfeed/rss", [], [("maxsize", "1000")])).body
+
+    def test_channels_are_built_once_per_change_of_the_items(self):
+        service = ContentService(Catalogue(DATA).load(shift_dates=False), clock=lambda: 1700000000)
+        with mock.patch.object(replies, "channel", wraps=replies.channel) as built:
+            first = self.refresh(service)
+            made = built.call_count
+            self.assertGreater(made, 5)
+            self.assertEqual(self.refresh(service), first)
+            self.assertEqual(built.call_count, made)
+            article = service.publish(101, "Late news", "Just in")
+            after = self.refresh(service)
+            self.assertIn(("<item id=\"%d\">" % article.id).encode(), after)
+            self.assertGreater(built.call_count, made)
+            service.reset()
+            self.assertEqual(self.refresh(service), first)
+
+    def test_an_equal_body_is_packed_once(self):
+        body = b"<tolvfeed>" + b"<x>reuse</x>" * 500 + b"</tolvfeed>"
+        with mock.patch.object(httpd.zlib, "compressobj", wraps=zlib.compressobj) as packer:
+            once = httpd.gzip_bytes(body, 9)
+            again = httpd.gzip_bytes(bytes(body), 9)
+            other = httpd.gzip_bytes(body + b" ", 9)
+        self.assertEqual(once, again)
+        self.assertEqual(packer.call_count, 2)
+        self.assertEqual(zlib.decompress(other, 31), body + b" ")
 
 
 if __name__ == "__main__":

@@ -91,6 +91,38 @@ TEST(FeedReplyTest, RefreshPagesStoreEachChannelWithItsToken) {
     EXPECT_EQ(engine.reloaded, std::vector<double>{3});
 }
 
+TEST(FeedReplyTest, EachFolderOfAPageIsReloadedAndAnnouncedOnceAfterItsLastChannel) {
+    auto channel = [](int feed, int item) {
+        return "<channel id=\"" + std::to_string(feed) + "\" token=\"t\"><item id=\"" + std::to_string(item) +
+               "\"><title>x</title></item></channel>";
+    };
+    // Feeds 10, 11 and 13 are in folder 3, feed 12 in folder 4; the second page fails after
+    // storing one channel, which still shows in its folder's list.
+    const std::string page1 = "<tolvfeed>" + channel(10, 1) + channel(11, 2) + channel(12, 3) + channel(13, 4) +
+                              "<remain>r1</remain></tolvfeed>";
+    const std::string page2 = "<tolvfeed>" + channel(12, 5) + "<error>Busy</error></tolvfeed>";
+    ScriptedServer server({okReply(page1), okReply(page2)});
+    FakeEngine engine;
+    engine.nodes[10] = {true, 3, 0};
+    engine.nodes[11] = {true, 3, 0};
+    engine.nodes[12] = {true, 4, 0};
+    engine.nodes[13] = {true, 3, 0};
+    engine.feeds = {{10, String()}, {11, String()}, {12, String()}, {13, String()}};
+    RssRequest request(&engine, 22);
+    EXPECT_EQ(request.send(), 0);
+    EXPECT_EQ(engine.reloaded, (std::vector<double>{3, 4, 4}));
+    std::vector<double> announced;
+    for (const auto& notice : engine.notices) {
+        if (notice.kind == 3 && notice.code == 61) {
+            announced.push_back(notice.id);
+        }
+    }
+    EXPECT_EQ(announced, (std::vector<double>{3, 4, 4}));
+    bool found = false;
+    article(engine, 5, found);
+    EXPECT_TRUE(found);
+}
+
 TEST(FeedReplyTest, ChannelCutBeforeItsEndIsRolledBackWithItsToken) {
     const std::string cut = "<tolvfeed token=\"9\"><channel id=\"10\" token=\"new\"><item id=\"101\"><title>A</title>"
                             "</item><item id=\"102\"><title>B</ti";
@@ -125,9 +157,9 @@ TEST(FeedReplyTest, ErrorAfterTwoChannelsKeepsBothAndFails) {
     EXPECT_FALSE(found);
 }
 
-TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOnlyUnsavedOthers) {
+TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOthersOnlyIfStillUnsaved) {
     FakeEngine engine;
-    for (double id : {21.0, 22.0, 23.0}) {
+    for (double id : {21.0, 22.0, 23.0, 24.0}) {
         ArticleRecord record;
         record.setId(id);
         record.setFeedId(4);
@@ -141,8 +173,11 @@ TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOnlyUnsavedOthe
     bool found = false;
     EXPECT_EQ(article(engine, 21, found).position(), 1);
     ASSERT_EQ(engine.tasks.size(), 1u);
-    EXPECT_EQ(engine.tasks[0].type, 8);
-    EXPECT_EQ(engine.tasks[0].id1, 22);
+    // One deletion of the listed ids that keeps an article the user saves before it runs.
+    EXPECT_EQ(engine.tasks[0].type, 9);
+    EXPECT_EQ(engine.tasks[0].text, "22,24");
+    EXPECT_NE(engine.tasks[0].id2, -1.0);
+    EXPECT_NE(engine.tasks[0].id2, -2.0);
 }
 
 TEST(FeedReplyTest, ArticleThatCannotBeStoredUndoesItsChannel) {

@@ -12,6 +12,7 @@
 #include "data/protocol/NewUserRequest.h"
 #include "data/protocol/RssRequest.h"
 #include "platform/core/ByteArrayInputStream.h"
+#include "platform/core/Crc32.h"
 #include "tests/support/FuzzSeeds.h"
 
 using namespace protocoltest;
@@ -28,7 +29,12 @@ std::string storedGzip(const std::string& data) {
     out += static_cast<char>(~length & 0xFF);
     out += static_cast<char>((~length >> 8) & 0xFF);
     out += data;
-    out += std::string(8, '\0');
+    const uint32_t crc = crc32Update(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    for (uint32_t word : {crc, static_cast<uint32_t>(data.size())}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out += static_cast<char>((word >> shift) & 0xFF);
+        }
+    }
     return out;
 }
 
@@ -251,4 +257,25 @@ TEST(ReplyTest, MalformedAdReplyPostsNoResult) {
     AdsRequest request(&engine, 64, 5);
     EXPECT_EQ(request.send(), 0);
     EXPECT_TRUE(engine.results.empty());
+}
+
+TEST(ReplyTest, FullStoryLargerThanTheStoryCacheIsRefusedAndNotStored) {
+    const std::string story(10 * 1024, 's');
+    testsupport::saveFuzzSeed("story", story);
+    ScriptedServer server({replyHead(200, "") + story});
+    FakeEngine engine;
+    engine.fileCache(u"full")->setLimit(4);
+    ArticleRecord article;
+    article.setId(31);
+    ASSERT_EQ(engine.storeArticle(1, article), 1);
+    ContentRequest request(&engine, 45, 31);
+    EXPECT_EQ(request.send(), 0);
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story is larger than the story cache (4 KB)");
+    bool exists = true;
+    engine.fileCache(u"full")->lookup(31, 0, &exists);
+    EXPECT_FALSE(exists);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(31, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
 }

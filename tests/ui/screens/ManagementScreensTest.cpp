@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LastingDisplay.h"
 #include "PagesHarness.h"
 #include "data/engine/EngineQueue.h"
 #include "data/engine/EngineTask.h"
@@ -61,11 +62,11 @@ protected:
         PagesHarness::SetUp();
         makeEngine();
         setCurrentSurface(&canvas.surface);
-        ImageEnvironment::setDisplay(&canvas.display);
+        ImageEnvironment::setDisplay(&lastingDisplay());
         addFolder(Category, 0, u"Local News");
     }
     void TearDown() override {
-        ImageEnvironment::setDisplay(nullptr);
+        ImageEnvironment::setDisplay(&lastingDisplay());
         setCurrentSurface(nullptr);
         PagesHarness::TearDown();
     }

@@ -2,6 +2,7 @@
 exact "Content-Uncompressed", the record of every request, the scripted faults and the control
 endpoints under /_control/ that tests use to script faults and read the record."""
 
+import hashlib
 import json
 import socket
 import struct
@@ -30,10 +31,25 @@ def parse_form(body):
     return pairs
 
 
+_packed = {}
+_packed_lock = threading.Lock()
+PACKED_KEPT = 256
+
+
 def gzip_bytes(data, level):
-    """A gzip member; level 0 gives stored blocks only, which is valid gzip too."""
-    packer = zlib.compressobj(level, zlib.DEFLATED, 31)
-    return packer.compress(data) + packer.flush()
+    """A gzip member; level 0 gives stored blocks only, which is valid gzip too. Equal bodies
+    (the same page asked again, a second reader) are packed once."""
+    key = (level, len(data), hashlib.sha1(data).digest())
+    with _packed_lock:
+        packed = _packed.get(key)
+    if packed is None:
+        packer = zlib.compressobj(level, zlib.DEFLATED, 31)
+        packed = packer.compress(data) + packer.flush()
+        with _packed_lock:
+            if len(_packed) >= PACKED_KEPT:
+                _packed.clear()
+            _packed[key] = packed
+    return packed
 
 
 class FaultScript:

@@ -24,6 +24,7 @@ MAX_IMAGE_SIDE = 480
 DEFAULT_IMAGE_SIDE = 120
 BROWSE_TOKEN = "1"
 PAGE_SESSIONS_KEPT = 64
+CHANNELS_KEPT = 8192
 
 
 class Reply:
@@ -123,6 +124,10 @@ class ContentService:
         self.server = dict(catalogue.server)
         self.published = []  # items added through the control endpoint, taken back by a reset
         self._saved_state = None
+        # Channel texts by what they are made of; the generation grows with every change of the
+        # served items (a publish, a reset), so a long refresh costs the server little.
+        self.generation = 0
+        self._channels = {}
         if state_path:
             self._load_state()
 
@@ -188,6 +193,8 @@ class ContentService:
             for feed, article in self.published:
                 feed.articles.remove(article)
             self.published.clear()
+            self.generation += 1
+            self._channels.clear()
             self._save_state()
 
     def publish(self, feed_id, title, description):
@@ -205,6 +212,8 @@ class ContentService:
             article.logo = feed.articles[0].logo if feed.articles else ""
             feed.articles.insert(0, article)
             self.published.append((feed, article))
+            self.generation += 1
+            self._channels.clear()
             return article
 
     def decrypt(self, request, field):
@@ -326,20 +335,33 @@ class ContentService:
             feed = account.feed(feed_id)
             if feed is None:
                 continue
-            articles = account.articles(feed, now)
-            if limit > 0:
-                articles = articles[:limit]
-            token = str(max((a.id % 1000 for a in articles), default=0))
-            have = feed_tokens.get(feed_id)
-            if have == token:
-                continue
-            if have and have.isdigit():
-                fresh = [a for a in articles if a.id % 1000 > int(have)]
-            else:
-                fresh = articles
-            result.append((len(fresh), replies.channel(feed_id, token, fresh,
-                                                       [a.id for a in articles], feed.error)))
+            # Feeds an account made share ids with other accounts' own feeds: what they are
+            # made of is part of the key. Weather items change with the day.
+            key = (self.generation, feed_id, feed.kind, feed.keyword, feed.engine, feed.error, limit,
+                   feed_tokens.get(feed_id), int(now // 86400) if feed.kind == "weather" else 0)
+            cached = self._channels.get(key)
+            if cached is None:
+                cached = self._channel(account, feed, feed_id, now, limit, feed_tokens.get(feed_id))
+                if len(self._channels) >= CHANNELS_KEPT:
+                    self._channels.clear()
+                self._channels[key] = cached
+            if cached[1] is not None:
+                result.append(cached)
         return result
+
+    def _channel(self, account, feed, feed_id, now, limit, have):
+        """(item count, channel text), or (0, None) when the reader has every item already."""
+        articles = account.articles(feed, now)
+        if limit > 0:
+            articles = articles[:limit]
+        token = str(max((a.id % 1000 for a in articles), default=0))
+        if have == token:
+            return 0, None
+        if have and have.isdigit():
+            fresh = [a for a in articles if a.id % 1000 > int(have)]
+        else:
+            fresh = articles
+        return len(fresh), replies.channel(feed_id, token, fresh, [a.id for a in articles], feed.error)
 
     def rss(self, request):
         account = self.account_for(request, required=False)
