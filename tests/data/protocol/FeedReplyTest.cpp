@@ -227,7 +227,10 @@ TEST(FeedReplyTest, PageWhoseCommitFailsFailsAndKeepsItsTokensUntilItIsStored) {
 }
 
 TEST(FeedReplyTest, OversizedFieldsAreCutAndAnOversizedBodySkipsOnlyItsItem) {
-    const std::string inflatesTooFar = storetest::base64Text(storetest::gzipBytes(std::string(9 * 1024 * 1024, 'z')));
+    const std::vector<std::uint8_t> bomb = storetest::gzipBytes(std::string(9 * 1024 * 1024, 'z'));
+    const std::string inflatesTooFar = storetest::base64Text(bomb);
+    testsupport::saveFuzzSeed("description", std::string(1, '\0') + std::string(bomb.begin(), bomb.end()));
+    testsupport::saveFuzzSeed("description", std::string(1, '\1') + inflatesTooFar);
     const std::string reply =
         "<tolvfeed><channel id=\"4\" token=\"new\">"
         "<item id=\"1\"><title>" + std::string(5000, 't') + "</title><author>" + std::string(5000, 'a') +

@@ -53,9 +53,12 @@ TEST_F(DatabaseTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone) {
     ASSERT_EQ(sqlite3_exec(database.handle(), "create table t(a); insert into t values (1);", nullptr, nullptr,
                            nullptr),
               SQLITE_OK);
-    // The log files exist while the connection is open.
+    // The log exists while the connection is open; in exclusive locking the log's index stays in
+    // memory, and where a build keeps it in a file that file is private too.
     for (const char* name : {"Private.db", "Private.db-wal", "Private.db-shm"}) {
         struct stat info;
+        const bool optional = std::string_view(name).ends_with("-shm");
+        if (optional && stat((m_folder / name).c_str(), &info) != 0) continue;
         ASSERT_EQ(stat((m_folder / name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -24,7 +25,7 @@ public:
     void broadcastError(const String& text) override { errors.push_back(toUtf8(text)); }
     void broadcastInfo(const String& text) override { infos.push_back(toUtf8(text)); }
 
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::vector<std::string> errors;
     std::vector<std::string> infos;
 };

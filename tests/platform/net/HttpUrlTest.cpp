@@ -1,5 +1,6 @@
 #include "platform/core/Utf8.h"
 #include "platform/net/HttpUrl.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ TEST(HttpUrlTest, SplitsHttpAddresses) {
         {"news.example/x", nullptr, 0, nullptr},
     };
     for (const Case& c : cases) {
+        testsupport::saveFuzzSeed("url", c.url);
         auto url = HttpUrl::parse(fromUtf8(c.url));
         if (c.host == nullptr) {
             EXPECT_FALSE(url.has_value()) << c.url;
@@ -54,6 +56,7 @@ TEST(HttpUrlTest, KeepsTheUserNameAndPasswordOfTheAddress) {
         {"http://news.example/a@b", false, "", "", "news.example"},
     };
     for (const Case& c : cases) {
+        testsupport::saveFuzzSeed("url", c.url);
         auto url = HttpUrl::parse(fromUtf8(c.url));
         ASSERT_TRUE(url.has_value()) << c.url;
         EXPECT_EQ(url->hasCredentials(), c.credentials) << c.url;

@@ -144,8 +144,9 @@ TEST_F(ArticlePage, ThumbnailAndLogoAreAskedForOnceWhileTheArticleIsOpen) {
     for (int i = 0; i < 4; ++i) screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
     EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 1);
     EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 1);
-    // Closed and opened again, what is still missing is asked for once more.
+    // After the next refresh, closed and opened again, what is still missing is asked for once more.
     screen->deactivate();
+    ImageEnvironment::startRequestRound();
     screen->showArticle(7, 1);
     screen->activate();
     screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));

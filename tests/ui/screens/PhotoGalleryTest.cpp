@@ -219,8 +219,9 @@ TEST_F(Gallery, EachPhotoIsAskedForOnceAShowingAndShowsWhenItsDownloadLands) {
     render(1);
     EXPECT_TRUE(ImageCache::instance().imageFor(String(u"http://p.test/asked-2.jpg"), 120).isLoaded());
     EXPECT_EQ(asked(u"http://p.test/asked-2.jpg"), 1);
-    // Closed and shown again, a photo still missing is asked for once more.
+    // After the next refresh, closed and shown again, a photo still missing is asked for once more.
     screen->detach();
+    ImageEnvironment::startRequestRound();
     screen->previous();
     screen->show();
     render(2);
