@@ -106,6 +106,10 @@ int ContentServerApi::addFeed(Engine&, const String& added, const String& remove
     if (!added.isEmpty()) {
         StringVector pieces = added.split(u'|');
         for (int i = 0; i < pieces.count(); ++i) {
+            // A doubled separator names no feed: an empty field would ask the server for one.
+            if (pieces.get(i).isEmpty()) {
+                continue;
+            }
             StringBuffer piece(pieces.get(i));
             while (piece.replaceFirst(u"&", u"%26")) {
             }
@@ -115,6 +119,9 @@ int ContentServerApi::addFeed(Engine&, const String& added, const String& remove
     if (!removed.isEmpty()) {
         StringVector pieces = removed.split(u';');
         for (int i = 0; i < pieces.count(); ++i) {
+            if (pieces.get(i).isEmpty()) {
+                continue;
+            }
             request->form().add(u"feeddelete", pieces.get(i), false);
         }
     }

@@ -109,6 +109,17 @@ void EngineProtocolAdapter::setFeedToken(double feedId, const String& token) {
     }
 }
 
+int EngineProtocolAdapter::storeFeedToken(double feedId, const String& token) {
+    BookmarkTable* directory = userDirectory();
+    return directory != nullptr ? directory->storeFeedToken(feedId, token) : 0;
+}
+
+void EngineProtocolAdapter::applyFeedToken(double feedId, const String& token) {
+    if (BookmarkTable* directory = userDirectory()) {
+        directory->applyFeedToken(feedId, token);
+    }
+}
+
 std::vector<double> EngineProtocolAdapter::childFeeds(double folderId) {
     std::vector<double> ids;
     if (BookmarkTable* directory = userDirectory()) {

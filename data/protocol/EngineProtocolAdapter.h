@@ -35,6 +35,8 @@ public:
     std::vector<FeedToken> userFeedTokens() override;
     String feedToken(double feedId) override;
     void setFeedToken(double feedId, const String& token) override;
+    int storeFeedToken(double feedId, const String& token) override;
+    void applyFeedToken(double feedId, const String& token) override;
     std::vector<double> childFeeds(double folderId) override;
     std::vector<double> browseFolderIds() override;
     String folderPath(double placeId) override;

@@ -1,7 +1,9 @@
 #include "data/protocol/FeedReplyParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "data/protocol/ProtocolEngine.h"
@@ -87,6 +89,38 @@ private:
     bool m_dismissed = false;
 };
 
+// The length of bytes without a multi-byte sequence that a cut left unfinished at its end.
+int wholeCharacters(const uint8_t* bytes, int length) {
+    int lead = length;
+    while (lead > 0 && length - lead < 4 && (bytes[lead - 1] & 0xC0) == 0x80) {
+        --lead;
+    }
+    if (lead == 0) {
+        return length;
+    }
+    const uint8_t first = bytes[lead - 1];
+    const int needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length - (lead - 1) < needed ? lead - 1 : length;
+}
+
+// At most maxChars characters of text.
+String cut(const String& text, int maxChars) {
+    if (text.length() <= maxChars) {
+        return text;
+    }
+    const char16_t last = text.charAt(maxChars - 1);
+    return text.substring(0, last >= 0xD800 && last <= 0xDBFF ? maxChars - 1 : maxChars);
+}
+
+// The size a gzip body says it inflates to (its trailer); beyond any bound when it has none.
+int64_t inflatedSize(const RecordBody& body) {
+    if (body.length() < 4) {
+        return body.isEmpty() ? 0 : INT64_MAX;
+    }
+    const uint8_t* tail = body.data() + body.length() - 4;
+    return int64_t(tail[0]) | int64_t(tail[1]) << 8 | int64_t(tail[2]) << 16 | int64_t(tail[3]) << 24;
+}
+
 void replaceAllOf(String& text, const char16_t* from, const char16_t* to) {
     if (text.indexOf(from, 0, false) < 0) {
         return;
@@ -151,28 +185,38 @@ bool FeedReplyParser::nextStartTag(XmlParser& parser) {
     }
 }
 
-void FeedReplyParser::readOwnContent(XmlParser& parser, ByteBuffer& buffer) {
+bool FeedReplyParser::readOwnContent(XmlParser& parser, ByteBuffer& buffer, int maxBytes) {
     const int outer = parser.depth() - 1;
+    const int start = buffer.length();
+    bool fits = true;
     for (;;) {
         const int event = parser.next();
         if (event == TEXT) {
-            buffer.appendBytes(parser.textBytes(), parser.textLength());
+            const int room = maxBytes - (buffer.length() - start);
+            const int length = parser.textLength();
+            if (length > room) {
+                fits = false;
+            }
+            if (room > 0) {
+                buffer.appendBytes(parser.textBytes(), length < room ? length : room);
+            }
         } else if (event == END_TAG && parser.depth() <= outer) {
-            return;
+            return fits;
         } else if (event == END_DOCUMENT) {
             throw Exception(String(u"XmlParser error: Unexpected end of file"));
         }
     }
 }
 
-String FeedReplyParser::readOwnText(XmlParser& parser) {
+String FeedReplyParser::readOwnText(XmlParser& parser, int maxBytes) {
     ByteBuffer buffer(512);
-    readOwnContent(parser, buffer);
-    return String(StringBuffer::fromUtf8(reinterpret_cast<const char*>(buffer.data()), buffer.length()).toString());
+    const bool fits = readOwnContent(parser, buffer, maxBytes);
+    const int length = fits ? buffer.length() : wholeCharacters(buffer.data(), buffer.length());
+    return String(StringBuffer::fromUtf8(reinterpret_cast<const char*>(buffer.data()), length).toString());
 }
 
-String FeedReplyParser::readDecodedText(XmlParser& parser) {
-    String text = readOwnText(parser);
+String FeedReplyParser::readDecodedText(XmlParser& parser, int maxBytes) {
+    String text = readOwnText(parser, maxBytes);
     replaceAllOf(text, u"&gt;", u">");
     replaceAllOf(text, u"&lt;", u"<");
     replaceAllOf(text, u"&amp;", u"&");
@@ -219,28 +263,39 @@ int FeedReplyParser::readReply() {
         } else if (name.equals(u"ads")) {
             onAds();
         } else if (name.equals(u"remain")) {
-            String remain = readOwnText(*this);
+            String remain = readOwnText(*this, LongFieldBytes);
             if (!remain.isEmpty()) {
                 m_request->setRemain(remain);
             }
-        } else if (name.equals(u"username")) {
-            settings().setString(0, readOwnText(*this), u"10", 0);
-        } else if (name.equals(u"password")) {
-            settings().setString(1, readOwnText(*this), u"20", 0);
+        } else if (name.equals(u"username") || name.equals(u"password")) {
+            // A credential is never cut: one that does not fit is not taken at all.
+            m_content.reset();
+            const bool fits = readOwnContent(*this, m_content, ShortFieldBytes);
+            const String text(StringBuffer::fromUtf8(reinterpret_cast<const char*>(m_content.data()), m_content.length())
+                                  .toString());
+            if (fits && m_request->takesCredentials()) {
+                const bool user = name.equals(u"username");
+                settings().setString(user ? 0 : 1, text, user ? u"10" : u"20", 0);
+                // Saved at once: an account the server has made must survive the reader being
+                // killed before the rest of the set-up.
+                settings().save();
+            }
         } else if (name.equals(u"auth")) {
             m_request->onAuth();
             result = 1;
         } else if (name.equals(u"facebookauth")) {
-            m_request->onStatus(getAttributeValue(String(u"url")));
+            m_request->onStatus(cut(getAttributeValue(String(u"url")), LongFieldBytes));
         } else if (name.equals(u"error")) {
-            m_request->onError(readOwnText(*this));
+            m_request->onError(readOwnText(*this, LongFieldBytes));
             result = 0;
         } else if (name.equals(u"message")) {
-            m_request->onStatus(readOwnText(*this));
+            m_request->onStatus(readOwnText(*this, LongFieldBytes));
         } else if (name.equals(u"defaults")) {
-            m_request->onDefaults(readOwnText(*this));
+            m_request->onDefaults(readOwnText(*this, LongFieldBytes));
         } else if (name.equals(u"image")) {
-            readOwnContent(*this, m_content);
+            if (!readOwnContent(*this, m_content, DescriptionBytes)) {
+                throw Exception(String(u"FeedReplyParser.readReply(): the image is larger than 8 MB"));
+            }
             m_request->onImage(m_content.data(), m_content.length());
         }
     }
@@ -257,7 +312,7 @@ void FeedReplyParser::onHeader(HeaderValues& header) {
     // Kept until the page has been read whole: a page that fails must not move the tokens on.
     for (int i = 0; i < attributeCount(); ++i) {
         header.names.push_back(getAttributeName(i));
-        header.values.push_back(getAttributeValue(i));
+        header.values.push_back(cut(getAttributeValue(i), ShortFieldBytes));
     }
 }
 
@@ -269,21 +324,20 @@ void FeedReplyParser::saveHeader(const HeaderValues& header) {
     if (state == nullptr) {
         return;
     }
+    Database* database = m_engine->database();
+    if (database == nullptr) {
+        return;
+    }
     bool newer = false;
-    {
-        Database* database = m_engine->database();
-        if (database == nullptr) {
-            return;
+    for (size_t i = 0; i < header.names.size(); ++i) {
+        if (header.names[i].equals(u"v") && header.values[i].toInt() > NewerThanVersion) {
+            newer = true;
         }
-        Transaction transaction(*database);
-        for (size_t i = 0; i < header.names.size(); ++i) {
-            state->applyReplyAttribute(header.names[i], header.values[i], m_request->kind() == 40);
-            if (header.names[i].equals(u"v") && header.values[i].toInt() > NewerThanVersion) {
-                newer = true;
-            }
-        }
-        state->save();
-        transaction.commit(u"SettingsTable.save()");
+    }
+    // The row in memory moves only when it is stored: a failed write fails the page, whose
+    // tokens are then asked for again.
+    if (state->applyReplyAttributes(header.names, header.values, m_request->kind() == 40) != 0) {
+        throw Exception(database->lastError());
     }
     if (newer) {
         m_engine->notify(6, 0, 0, String(), String());
@@ -326,16 +380,27 @@ int FeedReplyParser::onFeed() {
             record.setFolderId(node.exists ? node.parentId : 0);
             record.setSeen(0);
             record.setFullStory(0);
-            onItem(record);
+            // An item whose body is too large is skipped; the channel and its token go on.
+            if (!onItem(record)) {
+                continue;
+            }
+            if (EnclosureTable* table = m_engine->enclosures()) {
+                for (const EnclosureRecord& enclosure : m_enclosures) {
+                    table->add(enclosure);
+                }
+            }
+            m_enclosures.clear();
             if (m_engine->storeArticle(feedId, record) == 0) {
                 return 0;
             }
             continue;
         }
-        const String text = readOwnText(*this);
         if (name.equals(u"articles")) {
-            onArticles(feedId, text);
-        } else if (name.equals(u"error")) {
+            onArticles(feedId);
+            continue;
+        }
+        const String text = readOwnText(*this, ShortFieldBytes);
+        if (name.equals(u"error")) {
             m_engine->setFeedError(feedId, text);
         }
     }
@@ -343,8 +408,12 @@ int FeedReplyParser::onFeed() {
     if (!ended) {
         return 1;
     }
-    m_engine->setFeedToken(feedId, token);
-    transaction.commit(u"FeedReplyParser.onFeed()");
+    // The token is the server's promise of what this reader holds: it moves in memory only
+    // once the channel's items are committed, and a failed commit fails the page.
+    if (m_engine->storeFeedToken(feedId, token) != 0 || transaction.commit(u"FeedReplyParser.onFeed()") != 0) {
+        throw Exception(database->lastError());
+    }
+    m_engine->applyFeedToken(feedId, token);
     if (node.exists) {
         if ((node.options & 0x10) != 0) {
             m_engine->post(43, feedId, 1, String());
@@ -366,12 +435,29 @@ void FeedReplyParser::reloadChangedFolders() {
     }
 }
 
-void FeedReplyParser::onItem(ArticleRecord& record) {
+template <class Record>
+bool FeedReplyParser::readBody(Record& record) {
+    m_content.reset();
+    bool fits = readOwnContent(*this, m_content, DescriptionBytes);
+    if (fits) {
+        record.setBody(reinterpret_cast<const char*>(m_content.data()), m_content.length());
+        // A compressed body is judged by the size it inflates to before anything inflates it.
+        fits = !record.compressed() || inflatedSize(record.body()) <= DescriptionBytes;
+    }
+    if (!fits) {
+        record.setBody(nullptr, 0);
+    }
+    return fits;
+}
+
+bool FeedReplyParser::onItem(ArticleRecord& record) {
     for (int i = attributeCount() - 1; i >= 0; --i) {
         if (getAttributeName(i).equals(u"id")) {
             record.setId(getAttributeValue(i).toId());
         }
     }
+    m_enclosures.clear();
+    bool kept = true;
     const int outer = depth() - 1;
     for (;;) {
         const int event = next();
@@ -379,7 +465,7 @@ void FeedReplyParser::onItem(ArticleRecord& record) {
             throw Exception(String(u"XmlParser error: Unexpected end of file"));
         }
         if (event == END_TAG && depth() <= outer) {
-            return;
+            return kept;
         }
         if (event != START_TAG) {
             continue;
@@ -387,30 +473,36 @@ void FeedReplyParser::onItem(ArticleRecord& record) {
         const String name = getName();
         if (name.equals(u"title")) {
             record.setSlot(getAttributeValue(String(u"h")).toInt());
-            record.setTitle(readOwnText(*this));
+            record.setTitle(readOwnText(*this, ShortFieldBytes));
         } else if (name.equals(u"link")) {
-            record.setLink(readOwnText(*this));
+            record.setLink(readOwnText(*this, ShortFieldBytes));
         } else if (name.equals(u"description")) {
             record.setCompressed(getAttributeValue(String(u"c")).toInt() > 0);
-            m_content.reset();
-            readOwnContent(*this, m_content);
-            record.setBody(reinterpret_cast<const char*>(m_content.data()), m_content.length());
+            if (!readBody(record)) {
+                if (kept) {
+                    StringBuffer note(u"FeedReplyParser.onItem(): the description of article ");
+                    note.append(record.id());
+                    note.append(u" is larger than 8 MB; the article was skipped");
+                    m_request->onError(note.toString());
+                }
+                kept = false;
+            }
         } else if (name.equals(u"date")) {
             m_content.reset();
-            readOwnContent(*this, m_content);
+            readOwnContent(*this, m_content, ShortFieldBytes);
             record.setDate(static_cast<int32_t>(
                 parseIsoDate(reinterpret_cast<const char*>(m_content.data()), m_content.length())));
         } else if (name.equals(u"author")) {
-            record.setAuthor(readOwnText(*this));
+            record.setAuthor(readOwnText(*this, ShortFieldBytes));
         } else if (name.equals(u"enclosure")) {
-            onEnclosure(record);
+            onEnclosure(record, kept);
         } else {
             skipElement(*this);
         }
     }
 }
 
-void FeedReplyParser::onEnclosure(ArticleRecord& record) {
+void FeedReplyParser::onEnclosure(ArticleRecord& record, bool kept) {
     String url;
     int32_t kind = 0;
     for (int i = attributeCount() - 1; i >= 0; --i) {
@@ -418,7 +510,7 @@ void FeedReplyParser::onEnclosure(ArticleRecord& record) {
         if (name.equals(u"u")) {
             StringBuffer decoded(getAttributeValue(i));
             decoded.decodeEntities();
-            url = decoded.toString();
+            url = cut(decoded.toString(), ShortFieldBytes);
         } else if (name.equals(u"t")) {
             const String type = getAttributeValue(i);
             kind = type.equals(u"image/jpeg") ? 1 : type.equals(u"video/mp4") ? 2 : type.equals(u"logo") ? 3
@@ -426,7 +518,7 @@ void FeedReplyParser::onEnclosure(ArticleRecord& record) {
                                               : 0;
         }
     }
-    const String text = readOwnText(*this);
+    const String text = readOwnText(*this, ShortFieldBytes);
     if (kind == 3) {
         record.setLogo(url.equals(u"none") ? String(u"none:") + text : url);
         return;
@@ -434,9 +526,9 @@ void FeedReplyParser::onEnclosure(ArticleRecord& record) {
     String caption;
     if (url.isEmpty()) {
         url = text;
-        std::unique_ptr<StringBuffer> body = record.bodyText();
+        std::unique_ptr<StringBuffer> body = kept ? record.bodyText() : nullptr;
         if (body != nullptr) {
-            caption = body->toString();
+            caption = cut(body->toString(), LongFieldBytes);
         }
     }
     if (kind == 4) {
@@ -444,17 +536,37 @@ void FeedReplyParser::onEnclosure(ArticleRecord& record) {
         return;
     }
     if ((kind == 1 || kind == 2) && !url.isEmpty()) {
-        if (EnclosureTable* table = m_engine->enclosures()) {
-            table->add(EnclosureRecord(url, record.id(), kind, caption));
-        }
+        // Stored with the article, once the whole item has been read and kept.
+        m_enclosures.push_back(EnclosureRecord(url, record.id(), kind, caption));
         if (kind == 1 && record.thumbnail().isEmpty()) {
             record.setThumbnail(url);
         }
     }
 }
 
-void FeedReplyParser::onArticles(double feedId, const String& text) {
-    const IdVector order = text.splitDoubles(u',');
+void FeedReplyParser::onArticles(double feedId) {
+    // Read only as far as the ids kept can reach: a longer list is cut, and its last id, which
+    // the cut may have split, goes with the rest.
+    m_content.reset();
+    const bool whole = readOwnContent(*this, m_content, MaxOrderIds * 32);
+    String text(StringBuffer::fromUtf8(reinterpret_cast<const char*>(m_content.data()), m_content.length()).toString());
+    if (!whole) {
+        const int comma = text.lastIndexOf(u',');
+        text = comma >= 0 ? text.substring(0, comma) : String();
+    }
+    IdVector order = text.splitDoubles(u',');
+    const bool complete = whole && order.count() <= MaxOrderIds;
+    std::unordered_map<double, int> positions;
+    positions.reserve(static_cast<size_t>(order.count() < MaxOrderIds ? order.count() : MaxOrderIds));
+    for (int p = 0; p < order.count() && p < MaxOrderIds; ++p) {
+        positions.emplace(order.get(p), p);
+    }
+    if (!complete) {
+        StringBuffer note(u"FeedReplyParser.onArticles(): the order list of feed ");
+        note.append(feedId);
+        note.append(u" holds more than 10000 ids; the rest was ignored and no article was removed");
+        m_request->onError(note.toString());
+    }
     Database* database = m_engine->database();
     ArticleTable* articles = m_engine->articles();
     if (database == nullptr || articles == nullptr) {
@@ -478,19 +590,15 @@ void FeedReplyParser::onArticles(double feedId, const String& text) {
         sqlite3_finalize(statement);
     }
     for (const Stored& article : stored) {
-        int position = -1;
-        for (int p = 0; p < order.count(); ++p) {
-            if (order.get(p) == article.id) {
-                position = p;
-                break;
-            }
-        }
+        const auto found = positions.find(article.id);
+        const int position = found != positions.end() ? found->second : -1;
         if (position >= 0) {
             ColumnValue value;
             value.int32 = position;
             articles->setColumnById(article.id, ArticleRecord::Position, &value);
-        } else if (!article.saved) {
-            // Saved articles stay: the server's list holds only what the feed still carries.
+        } else if (!article.saved && complete) {
+            // Saved articles stay: the server's list holds only what the feed still carries. A
+            // list that was cut says nothing about the articles it did not reach.
             m_engine->post(8, article.id, 0, String());
         }
     }
@@ -630,7 +738,7 @@ void FeedReplyParser::onBookmarkFolder(BookmarkTable& directory, BookmarkNodeLis
                 ScopedLock hold(directory.lock());
                 for (int i = 0; i < attributeCount(); ++i) {
                     const String attribute = getAttributeName(i);
-                    const String value = getAttributeValue(i);
+                    const String value = cut(getAttributeValue(i), ShortFieldBytes);
                     if (attribute.equals(u"i")) {
                         folder->setColumn16Text(value);
                     } else if (attribute.equals(u"t")) {
@@ -649,7 +757,7 @@ void FeedReplyParser::onBookmarkFolder(BookmarkTable& directory, BookmarkNodeLis
             onFeedEntry(parentId, directory, level, list, order);
         } else {
             // A folder's name, or an element this reader does not know, read whole to its end.
-            const String text = readOwnText(*this);
+            const String text = readOwnText(*this, ShortFieldBytes);
             if (parent != nullptr) {
                 ScopedLock hold(directory.lock());
                 parent->parseName(text);
@@ -676,7 +784,7 @@ void FeedReplyParser::onFeedEntry(double parentId, BookmarkTable& directory, int
             continue;
         }
         const String name = getName();
-        String text = readOwnText(*this);
+        String text = readOwnText(*this, ShortFieldBytes);
         if (name.equals(u"title")) {
             // A numbering such as "01. " in front of the name is not part of it.
             if (text.length() > 3 && text.charAt(0) >= u'0' && text.charAt(0) <= u'9' && text.charAt(2) == u'.') {
@@ -742,7 +850,7 @@ void FeedReplyParser::onAds() {
         ad.setId(getAttributeValue(String(u"id")).toId());
         ad.setEnd(AdRecord::endSeconds(getAttributeValue(String(u"end")).toId()));
         ad.setN(getAttributeValue(String(u"n")).toInt());
-        ad.setMma(getAttributeValue(String(u"mma")));
+        ad.setMma(cut(getAttributeValue(String(u"mma")), ShortFieldBytes));
         ad.setLetters(AdRecord::letterBits(getAttributeValue(String(u"l"))));
         if (!onAd(ad)) {
             return;
@@ -784,15 +892,16 @@ bool FeedReplyParser::onAd(AdRecord& ad) {
             continue;
         }
         const String name = getName();
-        const String value = attributeCount() > 0 ? getAttributeValue(0) : String();
+        const String value = attributeCount() > 0 ? cut(getAttributeValue(0), ShortFieldBytes) : String();
         if (name.equals(u"description")) {
             ad.setCompressed(!value.isEmpty());
-            m_content.reset();
-            readOwnContent(*this, m_content);
-            ad.setBody(reinterpret_cast<const char*>(m_content.data()), m_content.length());
+            // A body beyond its bound is dropped; the ad keeps its other values.
+            if (!readBody(ad)) {
+                ad.setCompressed(false);
+            }
             continue;
         }
-        const String text = readOwnText(*this);
+        const String text = readOwnText(*this, name.equals(u"text") ? LongFieldBytes : ShortFieldBytes);
         if (name.equals(u"img")) {
             ad.setImage(value);
         } else if (name.equals(u"text")) {

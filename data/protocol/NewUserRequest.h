@@ -7,4 +7,6 @@ class NewUserRequest : public ServerRequest {
 public:
     NewUserRequest(ProtocolEngine* engine, const String& secret);
     const char16_t* servicePath() const override { return u"/newUser?"; }
+    // The reply names the new account.
+    bool takesCredentials() const override { return true; }
 };

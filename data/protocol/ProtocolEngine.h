@@ -53,7 +53,12 @@ public:
     virtual std::vector<FeedToken> userFeedTokens() = 0;
     // A feed's token; empty when the feed is not in the directory.
     virtual String feedToken(double feedId) = 0;
+    // The token in its own transaction: memory moves only once the row is stored.
     virtual void setFeedToken(double feedId, const String& token) = 0;
+    // A channel's token in two steps: the row inside the channel's open transaction (0 or the
+    // SQLite code), then memory once that transaction has committed.
+    virtual int storeFeedToken(double feedId, const String& token) = 0;
+    virtual void applyFeedToken(double feedId, const String& token) = 0;
     virtual std::vector<double> childFeeds(double folderId) = 0;
     // The ids of the browse directory's folder nodes.
     virtual std::vector<double> browseFolderIds() = 0;

@@ -1,10 +1,14 @@
 #include "data/protocol/ServerRequest.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "data/protocol/CredentialCipher.h"
 #include "data/protocol/FeedReplyParser.h"
 #include "platform/core/GZIPInputStream.h"
+#include "platform/core/Utf8.h"
+#include "platform/net/HttpUrl.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/services/SettingsStore.h"
@@ -63,6 +67,57 @@ void ServerRequest::onImage(const uint8_t*, int) {}
 void ServerRequest::onDefaults(const String&) {}
 
 void ServerRequest::onAuth() {}
+
+bool ServerRequest::takesCredentials() const { return false; }
+
+namespace {
+
+std::string lowerHost(std::string host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    for (char& c : host) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return host;
+}
+
+}  // namespace
+
+bool ServerRequest::isTrustedHost(const String& host) {
+    if (host.isEmpty() || !HttpUrl::isValidHost(host)) {
+        return false;
+    }
+    const std::string wanted = lowerHost(toUtf8(host));
+    if (std::optional<HttpUrl> configured = HttpUrl::parse(fromUtf8(serverBaseUrl()))) {
+        if (lowerHost(configured->host()) == wanted) {
+            return true;
+        }
+    }
+    // The build's list: host names or addresses separated by commas, semicolons or blanks.
+    const std::string listed = TOLVANE_HOSTIP_HOSTS;
+    size_t at = 0;
+    while (at < listed.size()) {
+        const size_t end = listed.find_first_of(",; ", at);
+        const std::string entry = listed.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!entry.empty() && lowerHost(entry) == wanted) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+void ServerRequest::setHost(const String& host) {
+    if (isTrustedHost(host)) {
+        HttpRequest::setHost(host);
+    }
+}
 
 int ServerRequest::send() {
     if (baseUrl().isEmpty()) {

@@ -31,6 +31,15 @@ public:
     virtual void onImage(const uint8_t* bytes, int length);
     virtual void onDefaults(const String& text);
     virtual void onAuth();
+    // True for the replies that create or authenticate the account: only they may set the
+    // user name and password ("username", "password"). Any other reply's are ignored.
+    virtual bool takesCredentials() const;
+
+    // A reply's "HostIP" moves the later pages only to the configured server's own host or to
+    // a host the build lists (TOLVANE_HOSTIP_HOSTS): the pages carry the user, the encrypted
+    // password and the tokens, so an outside host named by a reply is refused.
+    void setHost(const String& host) override;
+    static bool isTrustedHost(const String& host);
 
     ProtocolEngine* protocolEngine() const { return m_engine; }
     const String& remain() const { return m_remain; }

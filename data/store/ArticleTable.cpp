@@ -86,8 +86,7 @@ bool ArticleTable::deleteByFeed(double feedId) {
     scratch.setFeedId(feedId);
     scratch.setSaved(0);
     int rc = DatabaseTable(m_database).deleteRecord(nullptr, *this, scratch, byFeedUnsaved, 2);
-    transaction.commit(tableName());
-    return rc == 0;
+    return rc == 0 && transaction.commit(tableName()) == 0;
 }
 
 int ArticleTable::countOfFeed(double feedId, int& count) {

@@ -176,8 +176,14 @@ BookmarkNodePtr BookmarkTable::addOrUpdate(int kind, double id, double parentId,
                                            int order) {
     Transaction transaction(m_database);
     ScopedLock hold(m_lock);
+    BookmarkNodePtr existing = findLocked(id, kind);
+    const double oldParentId = existing != nullptr ? existing->parentId() : parentId;
     BookmarkNodePtr node = addOrUpdateLocked(kind, id, parentId, rawName, level, order);
-    transaction.commit(tableName());
+    if (transaction.commit(tableName()) != 0 && existing != nullptr) {
+        // The feed's articles stayed in the old folder: so does the node.
+        node->setParentId(oldParentId);
+        node->setParent(findLocked(oldParentId, 0));
+    }
     return node;
 }
 
@@ -194,30 +200,66 @@ int BookmarkTable::saveNode(const BookmarkNode& node, const int* columns, int n)
     return transaction.commit(tableName());
 }
 
-void BookmarkTable::setFeedToken(double feedId, const String& token) {
+int BookmarkTable::storeFeedToken(double feedId, const String& token) {
     Transaction transaction(m_database);
     ScopedLock hold(m_lock);
-    BookmarkNodePtr node = findLocked(feedId, 1);
-    FeedNode* feed = asFeed(node);
+    FeedNode* feed = asFeed(findLocked(feedId, 1));
     if (feed == nullptr) {
-        return;
+        return 0;
     }
-    feed->setToken(token);
-    saveNode(*feed, tokenColumn, 1);
-    transaction.commit(tableName());
+    // The row is written from a copy: the node keeps the token the stored rows hold until the
+    // caller's transaction has committed.
+    FeedNode row(*feed);
+    row.setToken(token);
+    const int rc = saveNode(row, tokenColumn, 1);
+    if (rc != 0) {
+        return rc;
+    }
+    return transaction.commit(tableName());
 }
 
-void BookmarkTable::resetFeedTokens() {
+void BookmarkTable::applyFeedToken(double feedId, const String& token) {
+    ScopedLock hold(m_lock);
+    if (FeedNode* feed = asFeed(findLocked(feedId, 1))) {
+        feed->setToken(token);
+    }
+}
+
+int BookmarkTable::setFeedToken(double feedId, const String& token) {
+    Transaction transaction(m_database);
+    const int rc = storeFeedToken(feedId, token);
+    if (rc != 0) {
+        return rc;
+    }
+    const int committed = transaction.commit(tableName());
+    if (committed == 0) {
+        applyFeedToken(feedId, token);
+    }
+    return committed;
+}
+
+int BookmarkTable::resetFeedTokens() {
     Transaction transaction(m_database);
     ScopedLock hold(m_lock);
     for (int i = 0; i < m_nodes.count(); ++i) {
-        FeedNode* feed = asFeed(m_nodes.data()[i]);
-        if (feed != nullptr) {
-            feed->setToken(String());
-            saveNode(*feed, tokenColumn, 1);
+        if (FeedNode* feed = asFeed(m_nodes.data()[i])) {
+            FeedNode row(*feed);
+            row.setToken(String());
+            if (const int rc = saveNode(row, tokenColumn, 1); rc != 0) {
+                return rc;
+            }
         }
     }
-    transaction.commit(tableName());
+    const int committed = transaction.commit(tableName());
+    if (committed != 0) {
+        return committed;
+    }
+    for (int i = 0; i < m_nodes.count(); ++i) {
+        if (FeedNode* feed = asFeed(m_nodes.data()[i])) {
+            feed->setToken(String());
+        }
+    }
+    return 0;
 }
 
 void BookmarkTable::clear() {

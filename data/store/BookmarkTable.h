@@ -62,8 +62,15 @@ public:
     // Writes the listed columns to every row with the node's id; the local unsaved feed is never
     // written. 0 or the SQLite code.
     int saveNode(const BookmarkNode& node, const int* columns, int n);
-    void setFeedToken(double feedId, const String& token);
-    void resetFeedTokens();
+    // Writes the feed's token to its row inside the caller's transaction and leaves the node as
+    // it is; applyFeedToken moves the node's token once that transaction has committed. 0 (also
+    // for an id with no feed) or the SQLite code.
+    int storeFeedToken(double feedId, const String& token);
+    void applyFeedToken(double feedId, const String& token);
+    // Both in one transaction of its own: the node's token moves only when the row is stored.
+    int setFeedToken(double feedId, const String& token);
+    // Every feed's token emptied, in the rows and then, once committed, in memory.
+    int resetFeedTokens();
     // Drops every node of the list; the rows stay.
     void clear();
     // Reads the rows into the list; false when the table has none.

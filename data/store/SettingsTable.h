@@ -4,6 +4,8 @@
 // store itself, kept as the single row of the table "Settings". The object is both the table's
 // definition and its only record: loaded once by the engine, changed in memory, written whole.
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "data/store/TableDefinition.h"
 #include "data/store/TableRecord.h"
@@ -25,26 +27,30 @@ public:
     // row stays. 0 or the SQLite code.
     int save();
 
-    // One attribute of a reply's root element ("token", "tz", "v", "dev"); false for any other
-    // name. browseReply says the reply answers the browse-category request.
-    bool applyReplyAttribute(const String& name, const String& value, bool browseReply);
+    // The attributes of a reply's root element ("token", "tz", "v", "dev"; other names are
+    // passed over) applied to a copy of the row, which is stored in one transaction; the row in
+    // memory changes only when that commit succeeded. browseReply says the reply answers the
+    // browse-category request. 0 or the SQLite code.
+    int applyReplyAttributes(const std::vector<String>& names, const std::vector<String>& values, bool browseReply);
     // "hhmm" with a sign, in minutes: -500 is -300, -0530 is -330.
     static int32_t timeZoneMinutes(const String& text);
 
-    int32_t dataVersion() const { return m_dataVersion; }
-    void setDataVersion(int32_t version) { m_dataVersion = version; }
-    int64_t token() const { return m_token; }
-    void setToken(int64_t token) { m_token = token; }
-    int32_t timeZone() const { return m_timeZone; }
-    void setTimeZone(int32_t minutes) { m_timeZone = minutes; }
-    const String& deviceText() const { return m_deviceText; }
-    void setDeviceText(const String& text) { m_deviceText = text; }
-    int32_t latestVersion() const { return m_latestVersion; }
-    void setLatestVersion(int32_t version) { m_latestVersion = version; }
-    int64_t browseToken() const { return m_browseToken; }
-    void setBrowseToken(int64_t token) { m_browseToken = token; }
-    const String& extraText() const { return m_extraText; }
-    void setExtraText(const String& text) { m_extraText = text; }
+    // The row is read by the UI thread and the workers while either may change it: every field
+    // is read and written under the row's own lock, and texts are handed out as copies.
+    int32_t dataVersion() const;
+    void setDataVersion(int32_t version);
+    int64_t token() const;
+    void setToken(int64_t token);
+    int32_t timeZone() const;
+    void setTimeZone(int32_t minutes);
+    String deviceText() const;
+    void setDeviceText(const String& text);
+    int32_t latestVersion() const;
+    void setLatestVersion(int32_t version);
+    int64_t browseToken() const;
+    void setBrowseToken(int64_t token);
+    String extraText() const;
+    void setExtraText(const String& text);
 
     // TableDefinition
     const char16_t* tableName() const override;
@@ -62,12 +68,21 @@ public:
     void setColumn(int column, const void* value, int length) override;
 
 private:
+    struct Row {
+        int32_t dataVersion = 0;
+        int64_t token = 0;
+        int32_t timeZone = 0;
+        String deviceText;
+        int32_t latestVersion = 0;
+        int64_t browseToken = 0;
+        String extraText;
+    };
+    class RowRecord;
+
+    // Clears the table and inserts row, inside the caller's transaction. 0 or the SQLite code.
+    int writeRow(const Row& row);
+
     Database& m_database;
-    int32_t m_dataVersion = 0;
-    int64_t m_token = 0;
-    int32_t m_timeZone = 0;
-    String m_deviceText;
-    int32_t m_latestVersion = 0;
-    int64_t m_browseToken = 0;
-    String m_extraText;
+    mutable std::mutex m_rowLock;
+    Row m_row;
 };

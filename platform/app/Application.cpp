@@ -724,11 +724,17 @@ void Application::closePopup(int32_t chosenCommand) {
     m_popupShowing = false;
     m_popupSelection = -1;
     windowProc(AppMessageRecord{AppMessage::ExitMenuLoop, 0, 0});
-    // The pop-up was drawn over the frame: the whole frame is drawn again.
+    // The pop-up was drawn over the frame: the whole frame is drawn again, at once, so that what
+    // the chosen command opens (a message box) never shows the menu behind it.
     if (Surface* surface = backBuffer()) {
         surface->setClipRect(nullptr);
     }
-    invalidate();
+    if (m_active) {
+        m_invalid = false;
+        present();
+    } else {
+        invalidate();
+    }
     if (chosenCommand != 0) {
         postMessage(AppMessage::Command, static_cast<uintptr_t>(chosenCommand));
     }

@@ -368,7 +368,13 @@ intptr_t ReaderApp::windowProc(const AppMessageRecord& message) {
     intptr_t result = Application::windowProc(message);
     if (outer) {
         if (isActive() && m_repaintPending) {
+            m_repaintPending = false;
             present();
+        }
+        // A paint may ask for another (a form that closed takes itself off the stack and draws
+        // nothing, leaving the screen it covered to the next paint): that paint still comes.
+        if (m_repaintPending) {
+            invalidate();
         }
         m_repaintPending = false;
         m_dispatching = false;

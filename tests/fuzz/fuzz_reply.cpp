@@ -61,6 +61,8 @@ public:
     std::vector<FeedToken> userFeedTokens() override { return {}; }
     String feedToken(double) override { return String(); }
     void setFeedToken(double, const String&) override {}
+    int storeFeedToken(double, const String&) override { return 0; }
+    void applyFeedToken(double, const String&) override {}
     std::vector<double> childFeeds(double) override { return {}; }
     std::vector<double> browseFolderIds() override { return {}; }
     String folderPath(double) override { return String(); }

@@ -1,6 +1,9 @@
 #include "ui/toolkit/Controller.h"
 
 #include "ui/toolkit/Element.h"
+#include "ui/toolkit/PointerCapture.h"
+
+Controller::~Controller() { PointerCapture::withdraw(this); }
 
 void Controller::showMenuBarBack() { setMenuBar(MenuBarBack); }
 

@@ -36,7 +36,8 @@ public:
     static constexpr int32_t MenuPopup = 0;
 
     Controller() = default;
-    ~Controller() override = default;
+    // Withdraws any pointer capture that still names this controller.
+    ~Controller() override;
 
     // The controller that takes input now.
     virtual Controller* activeController() = 0;

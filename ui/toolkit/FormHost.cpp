@@ -77,6 +77,8 @@ void FormHost::render(Graphics& g) {
     if (m_form && m_form->state() == Form::StateClosed) {
         m_form.reset();
         if (isCurrentScreen()) ScreenStack::pop();
+        // This paint drew nothing: the screen the form covered is drawn again right after it.
+        if (m_owner) m_owner->repaint();
         return;
     }
     // A form that is not shown yet draws nothing: the page stays plain.

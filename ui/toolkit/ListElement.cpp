@@ -10,6 +10,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/graphics/FontSpec.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Surface.h"
 #include "ui/toolkit/AdBanner.h"
@@ -56,8 +57,9 @@ void ListElement::attach() {
     m_pendingAds = 0;
     m_filledAds.clear();
     m_adSlots.clear();
-    rebuild();
+    rebuildRows();
     if (Element* row = selectedRow()) row->setPosition(0, m_savedOffset - bounds().y);
+    layoutAgainIfLaidOut();
 }
 
 void ListElement::reset() {
@@ -68,7 +70,15 @@ void ListElement::reset() {
     m_filledAds.clear();
     m_adSlots.clear();
     m_pendingAds = 0;
+    m_rebuildPending = false;
     listen(false);
+}
+
+bool ListElement::isAdPlaceholder(Element* row) {
+    const auto* banner = dynamic_cast<AdBanner*>(row);
+    if (banner == nullptr) return false;
+    const AdContent& ad = banner->ad();
+    return ad.link.isEmpty() && ad.image.isEmpty() && ad.text.isEmpty() && ad.adId.isEmpty();
 }
 
 Element* ListElement::makeAdRow(const AdContent& ad) {
@@ -78,6 +88,23 @@ Element* ListElement::makeAdRow(const AdContent& ad) {
 }
 
 bool ListElement::rebuild() {
+    const bool any = rebuildRows();
+    layoutAgainIfLaidOut();
+    return any;
+}
+
+void ListElement::layoutAgainIfLaidOut() {
+    // Until the next layout every row would sit at its provisional place, narrower and lower
+    // than where it is painted.
+    Surface* surface = currentSurface();
+    if (m_laidOut && surface != nullptr) {
+        Graphics g(*surface);
+        layout(g);
+    }
+}
+
+bool ListElement::rebuildRows() {
+    m_rebuildPending = false;
     IdPairMap previous = std::move(m_rowIds);
     m_rowIds = IdPairMap();
     m_emptyView = nullptr;
@@ -121,6 +148,10 @@ bool ListElement::rebuild() {
     }
 
     if (records.isEmpty()) {
+        // No advertisement row is left to fill: an ad that still arrives must not take the
+        // place of the empty text.
+        m_adSlots.clear();
+        m_pendingAds = 0;
         StringBuffer markup;
         MarkupBuilder builder(markup);
         const int32_t depth = builder.openCentre();
@@ -173,7 +204,7 @@ void ListElement::fillAdSlot(const ParamList& values) {
         if (slot.second != SlotRequested) continue;
         slot.second = SlotFilled;
         m_adSlots.set(slot, i);
-        if (isRow(slot.first)) {
+        if (isRow(slot.first) && isAdPlaceholder(childAt(slot.first))) {
             found = i;
             break;
         }
@@ -238,6 +269,8 @@ int32_t ListElement::rebuildHook(int64_t stamp) { return static_cast<int32_t>(st
 int32_t ListElement::recordHook(ArticleSummary&, int64_t, int32_t) { return 0; }
 
 void ListElement::layout(Graphics& g) {
+    if (m_rebuildPending) rebuildRows();
+    m_laidOut = true;
     if (m_pendingAds > 0) requestPendingAds();
     bounds().height = 0;
     Element* selected = selectedRow();
@@ -325,8 +358,9 @@ void ListElement::onEngineEvent(const EngineEvent& event) {
         rebuildNow = event.id1 == m_sourceId;
         break;
     case TaskFetchPicture:
-        rebuildNow = true;
-        break;
+        m_rebuildPending = true;
+        repaint();
+        return;
     case TaskFetchAds:
         if (event.kind == EventResult && event.id1 == m_sourceId) {
             fillAdSlot(event.params);

@@ -43,7 +43,8 @@ public:
     // When the page is left: remembers where the selected row was on screen, drops the rows and
     // the ads, and stops listening.
     void reset();
-    // True when there are records.
+    // True when there are records. A list that was laid out before is laid out again at once, so
+    // a tap that comes before the next frame finds each row where it will be painted.
     bool rebuild();
 
     // The row at the selected index when it is valid, else the first row, else null.
@@ -98,7 +99,11 @@ protected:
 
 private:
     bool isRow(int32_t index) const { return index >= 0 && index < childCount(); }
+    bool rebuildRows();
+    void layoutAgainIfLaidOut();
     Element* makeAdRow(const AdContent& ad);
+    // The banner over an ad that has not arrived yet.
+    static bool isAdPlaceholder(Element* row);
     void listen(bool on);
 
     double m_sourceId;
@@ -108,6 +113,10 @@ private:
     RichTextView* m_emptyView = nullptr;  // a child when set
     bool m_adsEnabled;
     bool m_listening = false;
+    // Pictures arrive in bursts: each arrival only marks the rows stale, and the next layout (the
+    // repaint they ask for) rebuilds them once for the whole burst.
+    bool m_rebuildPending = false;
+    bool m_laidOut = false;
     int32_t m_pendingAds = 0;
     IdPairMap m_rowIds;
     PairVector m_adSlots;

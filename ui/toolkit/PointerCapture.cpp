@@ -1,6 +1,33 @@
 #include "ui/toolkit/PointerCapture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/toolkit/Controller.h"
+
+namespace {
+
+// Every capture alive; a root controller keeps one, tests a few. Never destroyed: controllers
+// of static lifetime may still withdraw at exit.
+std::vector<PointerCapture*>& liveCaptures() {
+    static auto* captures = new std::vector<PointerCapture*>();
+    return *captures;
+}
+
+}  // namespace
+
+PointerCapture::PointerCapture() { liveCaptures().push_back(this); }
+
+PointerCapture::~PointerCapture() {
+    auto& captures = liveCaptures();
+    captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
+}
+
+void PointerCapture::withdraw(const Controller* target) {
+    for (PointerCapture* capture : liveCaptures()) {
+        if (capture->m_target == target) capture->m_target = nullptr;
+    }
+}
 
 void PointerCapture::pressed(int32_t screenX, int32_t screenY) {
     m_target = nullptr;

@@ -2,7 +2,8 @@
 // The pointer capture a root controller keeps: a press clears it; a controller that wants the
 // following events captures with a point in its own coordinates, and the later moves, double
 // clicks and the release go to it moved by the same offset. The release ends the capture;
-// without a capture those events go nowhere.
+// without a capture those events go nowhere. A controller that goes away withdraws every capture
+// that names it, so a scroller deleted while the button is down gets nothing more. UI thread only.
 #include <cstdint>
 
 class Controller;
@@ -10,6 +11,14 @@ class Controller;
 class PointerCapture {
 public:
     // Every press clears the capture; its screen point is kept to work out a capture's offset.
+    PointerCapture();
+    ~PointerCapture();
+    PointerCapture(const PointerCapture&) = delete;
+    PointerCapture& operator=(const PointerCapture&) = delete;
+
+    // Clears every live capture whose target is the controller.
+    static void withdraw(const Controller* target);
+
     void pressed(int32_t screenX, int32_t screenY);
     // (x, y) is the press point in the target's coordinates.
     void capture(Controller* target, int32_t x, int32_t y);

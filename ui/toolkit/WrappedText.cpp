@@ -17,6 +17,8 @@ void WrappedText::layout(Graphics& g) {
             if (space >= 1) count = space;
         }
         m_lines.add(rest.left(count));
+        // The spaces where the line broke belong to neither line: the next starts at its word.
+        while (count < rest.length() && rest.charAt(count) == u' ') ++count;
         rest = rest.substringFrom(count).trimRight(u' ');
     }
     const int32_t lineHeight = g.fontHeight(m_style.font);

@@ -2,8 +2,12 @@
 // enclosures, and channels that are cut or fail, checked in the tables afterwards.
 #include "tests/data/protocol/ProtocolFixture.h"
 
+#include <sqlite3.h>
+
+#include "data/protocol/FeedReplyParser.h"
 #include "data/protocol/RssRequest.h"
 #include "data/store/EnclosureRecord.h"
+#include "tests/data/store/GzipFixture.h"
 #include "tests/support/FuzzSeeds.h"
 
 using namespace protocoltest;
@@ -26,6 +30,23 @@ const std::string ChannelOne =
     "<item id=\"102\"><title>Second</title><description>Caption text</description>"
     "<enclosure t=\"image/jpeg\">http://a/p.jpg</enclosure></item>"
     "</channel>";
+
+// A text of the given size split into elements of 512 KB, so that no single text event of the
+// parser is large while the element as a whole is.
+std::string splitText(size_t size) {
+    std::string text;
+    for (size_t at = 0; at < size; at += 512 * 1024) {
+        text += std::string(std::min<size_t>(512 * 1024, size - at), 'd');
+        text += "<x/>";
+    }
+    return text;
+}
+
+// The reply as the server sends it gzipped: the bytes the reply fuzz target starts from.
+void saveGzipSeed(const std::string& reply) {
+    const std::vector<std::uint8_t> gz = storetest::gzipBytes(reply);
+    testsupport::saveFuzzSeed("reply", gz.data(), gz.size());
+}
 
 }  // namespace
 
@@ -158,12 +179,111 @@ TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOnlyUnsavedOthe
 
 TEST(FeedReplyTest, ArticleThatCannotBeStoredUndoesItsChannel) {
     const std::string reply = "<tolvfeed><channel id=\"4\" token=\"t\"><item id=\"1\"><title>a</title></item>"
-                              "</channel></tolvfeed>";
+                              "<item id=\"2\"><title>b</title></item></channel></tolvfeed>";
     ScriptedServer server({okReply(reply)});
     FakeEngine engine;
-    engine.failStore = true;
+    engine.failStoreId = 2;
     engine.feeds = {{4, String(u"old")}};
     RssRequest request(&engine, 22);
     EXPECT_EQ(request.send(), 0);
+    bool found = true;
+    article(engine, 1, found);
+    EXPECT_FALSE(found);
     EXPECT_EQ(toUtf8(engine.feedToken(4)), "old");
+}
+
+TEST(FeedReplyTest, PageWhoseCommitFailsFailsAndKeepsItsTokensUntilItIsStored) {
+    const std::string reply = "<tolvfeed token=\"9\"><channel id=\"4\" token=\"new\"><item id=\"1\"><title>a</title>"
+                              "</item></channel></tolvfeed>";
+    const std::string headerOnly = "<tolvfeed token=\"9\" v=\"300\"></tolvfeed>";
+    ScriptedServer server({okReply(reply), okReply(headerOnly), okReply(reply)});
+    FakeEngine engine;
+    engine.feeds = {{4, String(u"old")}};
+    // Every commit becomes a rollback, as with a storage layer whose sync fails.
+    sqlite3_commit_hook(engine.db().handle(), [](void*) { return 1; }, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        RssRequest request(&engine, 22);
+        EXPECT_EQ(request.send(), 0) << page;
+        EXPECT_EQ(engine.serverState()->token(), 0) << page;
+        EXPECT_EQ(engine.serverState()->latestVersion(), 0) << page;
+    }
+    EXPECT_EQ(toUtf8(engine.feedToken(4)), "old");
+    bool found = true;
+    article(engine, 1, found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(engine.notices.empty());
+
+    // Once the store works again the same page is stored whole.
+    sqlite3_commit_hook(engine.db().handle(), nullptr, nullptr);
+    RssRequest again(&engine, 22);
+    EXPECT_EQ(again.send(), 1);
+    EXPECT_EQ(toUtf8(engine.feedToken(4)), "new");
+    EXPECT_EQ(engine.serverState()->token(), 9);
+    article(engine, 1, found);
+    EXPECT_TRUE(found);
+}
+
+TEST(FeedReplyTest, OversizedFieldsAreCutAndAnOversizedBodySkipsOnlyItsItem) {
+    const std::string inflatesTooFar = storetest::base64Text(storetest::gzipBytes(std::string(9 * 1024 * 1024, 'z')));
+    const std::string reply =
+        "<tolvfeed><channel id=\"4\" token=\"new\">"
+        "<item id=\"1\"><title>" + std::string(5000, 't') + "</title><author>" + std::string(5000, 'a') +
+        "</author><link>" + std::string(4095, 'l') + "\xC3\xA9" + "</link></item>"
+        "<item id=\"2\"><description>" + splitText(8 * 1024 * 1024 + 1) + "</description></item>"
+        "<item id=\"3\"><description c=\"1\">" + inflatesTooFar + "</description>"
+        "<enclosure t=\"image/jpeg\">http://a/3.jpg</enclosure></item>"
+        "<item id=\"4\"><description>" + std::string(70000, 'c') + "</description>"
+        "<enclosure t=\"image/jpeg\">http://a/4.jpg</enclosure></item>"
+        "</channel></tolvfeed>";
+    saveGzipSeed(reply);
+    ScriptedServer server({okReply(reply)});
+    FakeEngine engine;
+    engine.feeds = {{4, String(u"old")}};
+    RssRequest request(&engine, 22);
+    EXPECT_EQ(request.send(), 1);
+
+    bool found = false;
+    ArticleRecord first = article(engine, 1, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(first.title().length(), FeedReplyParser::ShortFieldBytes);
+    EXPECT_EQ(first.author().length(), FeedReplyParser::ShortFieldBytes);
+    // Cut before the two-byte character that the bound would have split.
+    EXPECT_EQ(toUtf8(first.link()), std::string(4095, 'l'));
+    article(engine, 2, found);
+    EXPECT_FALSE(found);
+    article(engine, 3, found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(engine.enclosures()->countForArticle(3), 0);
+    article(engine, 4, found);
+    ASSERT_TRUE(found);
+    EnclosureRecord enclosure;
+    ASSERT_TRUE(engine.enclosures()->getForArticle(4, 0, enclosure));
+    EXPECT_EQ(enclosure.caption().length(), FeedReplyParser::LongFieldBytes);
+    // The skipped items leave the channel whole: its token moves.
+    EXPECT_EQ(toUtf8(engine.feedToken(4)), "new");
+}
+
+TEST(FeedReplyTest, LongOrderListIsReadOnlyToItsBoundAndRemovesNothing) {
+    FakeEngine engine;
+    for (double id : {21.0, 22.0}) {
+        ArticleRecord record;
+        record.setId(id);
+        record.setFeedId(4);
+        ASSERT_EQ(engine.storeArticle(4, record), 1);
+    }
+    std::string ids = "21";
+    for (int i = 0; i < 300000; ++i) {
+        ids += "," + std::to_string(1000000 + i);
+    }
+    const std::string reply = "<tolvfeed><channel id=\"4\" token=\"t\"><articles>" + ids + "</articles></channel></tolvfeed>";
+    saveGzipSeed(reply);
+    ScriptedServer server({okReply(reply)});
+    RssRequest request(&engine, 22);
+    EXPECT_EQ(request.send(), 1);
+    bool found = false;
+    EXPECT_EQ(article(engine, 21, found).position(), 0);
+    // A cut list says nothing of what it did not reach: article 22 stays.
+    EXPECT_TRUE(engine.tasks.empty());
+    article(engine, 22, found);
+    EXPECT_TRUE(found);
 }

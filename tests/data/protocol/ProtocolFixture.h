@@ -51,7 +51,13 @@ struct PostedTask {
 class FakeEngine : public ProtocolEngine {
 public:
     FakeEngine() {
-        EXPECT_TRUE(m_database.open(String(u"PLGN")));
+        // Every test starts from a reader with no account and the default settings, whatever
+        // the test before it registered or changed.
+        settings().loadDefaults(true);
+        // A database of its own, so no test finds the rows of the one before.
+        std::string folder = std::string(std::getenv("TOLVANE_TEST_ROOT")) + "/protocol-XXXXXX";
+        EXPECT_NE(mkdtemp(folder.data()), nullptr);
+        EXPECT_TRUE(m_database.openInFolder(fromUtf8(folder + "/"), String(u"PLGN")));
         m_state = std::make_unique<SettingsTable>(m_database);
         m_state->load();
         m_articles = std::make_unique<ArticleTable>(m_database);
@@ -99,7 +105,9 @@ public:
         }
         return String();
     }
-    void setFeedToken(double feedId, const String& token) override {
+    void setFeedToken(double feedId, const String& token) override { applyFeedToken(feedId, token); }
+    int storeFeedToken(double, const String&) override { return 0; }
+    void applyFeedToken(double feedId, const String& token) override {
         for (FeedToken& feed : feeds) {
             if (feed.id == feedId) {
                 feed.token = token;
@@ -126,7 +134,7 @@ public:
     }
     void applyDeletionNow(int type, double feedId) override { deletions.push_back({type, feedId}); }
     int storeArticle(double, ArticleRecord& record) override {
-        if (failStore) {
+        if (failStore || record.id() == failStoreId) {
             return 0;
         }
         return DatabaseTable(m_database).addRecord(*m_articles, record, true) == 0 ? 1 : 0;
@@ -151,6 +159,8 @@ public:
     std::vector<double> reloaded;
     std::vector<double> reloadedArticles;
     bool failStore = false;
+    // An article with this id cannot be stored.
+    double failStoreId = -1;
     std::vector<FeedToken> feeds;
     std::vector<double> children;
     std::vector<double> browseFolders;

@@ -9,6 +9,8 @@
 #include "data/protocol/ContentRequest.h"
 #include "data/protocol/FeedReplyParser.h"
 #include "data/protocol/ImageRequest.h"
+#include "data/protocol/NewUserRequest.h"
+#include "data/protocol/RssRequest.h"
 #include "platform/core/ByteArrayInputStream.h"
 #include "tests/support/FuzzSeeds.h"
 
@@ -34,7 +36,7 @@ std::string storedGzip(const std::string& data) {
 
 TEST(ReplyTest, HeaderValuesAreStoredWhenThePageSucceeds) {
     const std::string reply = "<tolvfeed token=\"1234567890123\" tz=\"-0530\" v=\"261\" dev=\"d1\">"
-                              "<username>ann</username><password>pw</password></tolvfeed>";
+                              "</tolvfeed>";
     testsupport::saveFuzzSeed("reply", reply);
     ScriptedServer server({okReply(reply)});
     FakeEngine engine;
@@ -47,10 +49,52 @@ TEST(ReplyTest, HeaderValuesAreStoredWhenThePageSucceeds) {
     EXPECT_EQ(stored.timeZone(), -330);
     EXPECT_EQ(stored.latestVersion(), 261);
     EXPECT_EQ(toUtf8(stored.deviceText()), "d1");
-    EXPECT_EQ(toUtf8(settings().getString(0)), "ann");
-    EXPECT_EQ(toUtf8(settings().getString(1)), "pw");
     ASSERT_EQ(engine.notices.size(), 1u);
     EXPECT_EQ(engine.notices[0].kind, 6);
+}
+
+TEST(ReplyTest, CredentialsComeOnlyFromTheAccountReplyAndAreSavedAtOnce) {
+    const std::string hostile = "<tolvfeed><username>attacker</username><password>x</password></tolvfeed>";
+    testsupport::saveFuzzSeed("reply", hostile);
+    // The account reply gives the credentials, then the exchange fails before the set-up ends.
+    const std::string account = "<tolvfeed><username>bob</username><password>pw2</password><message>m</messa";
+    ScriptedServer server({okReply(hostile), okReply(hostile), okReply(account)});
+    FakeEngine engine;
+    registerUser(u"ann", u"pw");
+    ClientRequest client(&engine, 59);
+    EXPECT_EQ(client.send(), 1);
+    RssRequest refresh(&engine, 22);
+    EXPECT_EQ(refresh.send(), 1);
+    EXPECT_EQ(toUtf8(settings().getString(0)), "ann");
+    EXPECT_EQ(toUtf8(settings().getString(1)), "pw");
+
+    NewUserRequest created(&engine, String(u"R1"));
+    EXPECT_EQ(created.send(), 0);
+    // What a restart reads back from the registry file.
+    SettingsStore restarted;
+    restarted.load();
+    EXPECT_EQ(toUtf8(restarted.getString(0)), "bob");
+    EXPECT_EQ(toUtf8(restarted.getString(1)), "pw2");
+}
+
+TEST(ReplyTest, HostIpMovesTheNextPagesOnlyToTheConfiguredServersHost) {
+    const std::string moved = "<tolvfeed><remain>r1</remain></tolvfeed>";
+    ScriptedServer server({okReply(moved, "HostIP: 127.0.0.2\r\n"), okReply("<tolvfeed/>", "HostIP: 127.0.0.1\r\n")});
+    FakeEngine engine;
+    RssRequest request(&engine, 22);
+    EXPECT_EQ(request.send(), 1);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.body(1).find("&remain=r1"), std::string::npos);
+
+    struct Case {
+        const char16_t* host;
+        bool trusted;
+    };
+    const Case cases[] = {{u"127.0.0.1", true},  {u"127.0.0.2", false}, {u"attacker.example", false},
+                          {u"", false},           {u"127.0.0.1:81", false}, {u"127.0.0.1/x", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ServerRequest::isTrustedHost(String(c.host)), c.trusted) << toUtf8(String(c.host));
+    }
 }
 
 TEST(ReplyTest, VersionOfTwoSixtySendsNoNewerVersionEventAndBrowseTokenGoesApart) {

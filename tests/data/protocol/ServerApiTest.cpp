@@ -32,7 +32,7 @@ TEST(ServerApiTest, RawFieldsStayAsTheScreensBuiltThem) {
     FakeEngine engine;
     ContentServerApi api(engine);
     IdleEngine real;
-    EXPECT_EQ(api.addFeed(*real, String(u"a&b=c&d|x"), String(u"7;8"), 0), 1);
+    EXPECT_EQ(api.addFeed(*real, String(u"a&b=c&d||x|"), String(u";7;;8"), 0), 1);
     EXPECT_EQ(api.addFeed(*real, String(u"a&b"), String(), 1), 1);
     EXPECT_EQ(api.addFolder(*real, String(u"A;;B")), 1);
     EXPECT_EQ(api.renameFeed(*real, String(u"My news"), 42), 1);

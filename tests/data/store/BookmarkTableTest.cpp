@@ -1,6 +1,7 @@
 // The feed directory: names and tags, loading and replacing the directory (duplicates, dropped
 // feeds, failures), moving articles only for the user's own feeds, parents, and feed options.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -122,6 +123,26 @@ TEST_F(DirectoryTest, FailedInsertRollsTheTableBack) {
     EXPECT_EQ(scalar("select count(*) from bookmarks"), 2);
     EXPECT_EQ(scalar("select count(*) from bookmarks where col1=10"), 1);
     EXPECT_EQ(scalar("select count(*) from articles where col2=10"), 1);
+}
+
+TEST_F(DirectoryTest, FeedTokenWhoseCommitFailsStaysWhereTheRowIs) {
+    BookmarkNodeList list;
+    node(list, 1, 10, 0, u"Feed", 1, 1);
+    ASSERT_EQ(m_directory->replaceAll(list), 0);
+    ASSERT_EQ(m_directory->setFeedToken(10, String(u"6")), 0);
+
+    // Every commit is turned into a rollback, as a storage layer that cannot sync does.
+    sqlite3_commit_hook(m_database.handle(), [](void*) { return 1; }, nullptr);
+    EXPECT_NE(m_directory->setFeedToken(10, String(u"7")), 0);
+    EXPECT_NE(m_directory->resetFeedTokens(), 0);
+    sqlite3_commit_hook(m_database.handle(), nullptr, nullptr);
+
+    auto feed = std::dynamic_pointer_cast<FeedNode>(m_directory->findFeed(10));
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(toUtf8(feed->token()), "6");
+    BookmarkTable reloaded(BookmarkTable::UserDirectory, m_database, m_articles.get());
+    ASSERT_TRUE(reloaded.loadAll());
+    EXPECT_EQ(toUtf8(std::dynamic_pointer_cast<FeedNode>(reloaded.findFeed(10))->token()), "6");
 }
 
 TEST_F(DirectoryTest, DroppedFeedLosesUnsavedArticlesAndItsFolderIsReloaded) {

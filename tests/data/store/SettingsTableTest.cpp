@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <vector>
 
 #include "data/store/Query.h"
 #include "data/store/SettingsTable.h"
@@ -69,19 +70,37 @@ TEST_F(SettingsTableTest, TimeZoneTexts) {
     }
 }
 
-TEST_F(SettingsTableTest, ReplyAttributesGoToTheirColumns) {
+TEST_F(SettingsTableTest, ReplyAttributesGoToTheirColumnsAndAreStored) {
     SettingsTable settings(m_database);
-    EXPECT_TRUE(settings.applyReplyAttribute(String(u"token"), String(u"9007199254740993"), false));
-    EXPECT_TRUE(settings.applyReplyAttribute(String(u"token"), String(u"77"), true));
-    EXPECT_TRUE(settings.applyReplyAttribute(String(u"tz"), String(u"-0530"), false));
-    EXPECT_TRUE(settings.applyReplyAttribute(String(u"v"), String(u"262"), false));
-    EXPECT_TRUE(settings.applyReplyAttribute(String(u"dev"), String(u"x"), false));
-    EXPECT_FALSE(settings.applyReplyAttribute(String(u"other"), String(u"1"), false));
-    EXPECT_EQ(settings.token(), 9007199254740993);
-    EXPECT_EQ(settings.browseToken(), 77);
-    EXPECT_EQ(settings.timeZone(), -330);
-    EXPECT_EQ(settings.latestVersion(), 262);
-    EXPECT_TRUE(settings.deviceText().equals(u"x"));
+    const std::vector<String> names{String(u"token"), String(u"tz"), String(u"v"), String(u"dev"), String(u"other")};
+    const std::vector<String> values{String(u"9007199254740993"), String(u"-0530"), String(u"262"), String(u"x"),
+                                     String(u"1")};
+    ASSERT_EQ(settings.applyReplyAttributes(names, values, false), 0);
+    ASSERT_EQ(settings.applyReplyAttributes({String(u"token")}, {String(u"77")}, true), 0);
+    SettingsTable loaded(m_database);
+    ASSERT_TRUE(loaded.load());
+    for (const SettingsTable* row : {&settings, &loaded}) {
+        EXPECT_EQ(row->token(), 9007199254740993);
+        EXPECT_EQ(row->browseToken(), 77);
+        EXPECT_EQ(row->timeZone(), -330);
+        EXPECT_EQ(row->latestVersion(), 262);
+        EXPECT_TRUE(row->deviceText().equals(u"x"));
+    }
+}
+
+TEST_F(SettingsTableTest, ReplyAttributesThatCannotBeStoredLeaveTheRowInMemory) {
+    SettingsTable settings(m_database);
+    settings.setToken(5);
+    ASSERT_EQ(settings.save(), 0);
+    exec("create trigger refuse before insert on Settings begin select raise(abort, 'refused'); end;");
+
+    EXPECT_NE(settings.applyReplyAttributes({String(u"token"), String(u"v")}, {String(u"6"), String(u"300")}, false),
+              0);
+    EXPECT_EQ(settings.token(), 5);
+    EXPECT_EQ(settings.latestVersion(), 0);
+    SettingsTable loaded(m_database);
+    ASSERT_TRUE(loaded.load());
+    EXPECT_EQ(loaded.token(), 5);
 }
 
 TEST_F(SettingsTableTest, SaveSucceedsWhileAQueryIsOpen) {

@@ -71,6 +71,53 @@ struct DrawnBoxHarness {
     std::unique_ptr<ReaderApp> app;
 };
 
+// Keeps the screen as it was presented when a message box came up.
+class SnapshotBoxWindow : public HeadlessWindow {
+public:
+    bool answerMessageBox(const std::u16string&, const std::u16string&, uint32_t, int32_t& answer) override {
+        atBox = frame();
+        answer = AppMessage::AnswerNo;
+        return true;
+    }
+    std::vector<uint16_t> atBox;
+};
+
+TEST(MessageBoxFromMenu, TheMenuIsGoneFromTheScreenBeforeTheBoxOpens) {
+    SnapshotBoxWindow window;
+    ManualClock clock{5000};
+    FakeFactory factory;
+    AppConfig config;
+    config.title = String(u"The Pellagrin");
+    ReaderApp app(config, window, factory, clock);
+    window.activate(true);
+    std::vector<uint16_t> beforeMenu;
+    window.addStep([&] {
+        clock.advance(ReaderApp::SplashMilliseconds);
+        app.runDueTimers();
+        factory.mainScreen->barId = 2001;
+        factory.root->enableOnOpen = {2016, 2002};
+        // The menu's first entry asks a question, as "Close" does.
+        factory.mainScreen->onCommand = [&](int32_t command) {
+            if (command == 2016) app.messageBox(String(u"Do you want to close?"), nullptr, AppMessage::BoxYesNo);
+        };
+        window.command(2014);  // a paint, in which the screen picks its bar
+    });
+    window.addStep([&] {
+        beforeMenu = window.frame();
+        window.pressSoftKey(1);
+    });
+    window.addStep([&] {
+        ASSERT_TRUE(app.isPopupShowing());
+        ASSERT_NE(window.frame(), beforeMenu) << "the menu was drawn";
+        window.pressKey(13);
+    });
+    window.addStep([&] {
+        ASSERT_FALSE(window.atBox.empty()) << "the box was not opened";
+        EXPECT_TRUE(window.atBox == beforeMenu) << "the menu was still on the screen behind the box";
+    });
+    app.run();
+}
+
 TEST(MessageBoxDrawn, KeysAndTapsAnswerTheDrawnBox) {
     struct Case {
         uint32_t flags;

@@ -2,6 +2,8 @@
 // follow the chain; the root's pointer capture routes later events to the capturing controller.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "RecordingController.h"
 #include "ui/toolkit/DelegatingController.h"
 #include "ui/toolkit/Element.h"
@@ -128,3 +130,26 @@ TEST(PointerCaptureRouting, LaterEventsGoToTheCaptorMovedByTheOffset) {
     capture.pressed(5, 5);  // a new press clears it
     EXPECT_FALSE(capture.release(5, 5));
 }
+
+// A scroller that captured the press is deleted while the button is down (the tabs were rebuilt
+// after a refresh): the release must not reach it.
+TEST(PointerCaptureRouting, ACaptorThatGoesAwayGetsNoMoreEvents) {
+    PointerCapture capture;
+    RecordingController stays;
+    auto gone = std::make_unique<RecordingController>();
+    capture.pressed(10, 10);
+    capture.capture(gone.get(), 0, 0);
+    EXPECT_EQ(capture.target(), gone.get());
+    gone.reset();
+    EXPECT_EQ(capture.target(), nullptr);
+    EXPECT_FALSE(capture.move(12, 12));
+    EXPECT_FALSE(capture.release(12, 12));
+
+    // Another controller going away leaves a capture alone.
+    capture.pressed(0, 0);
+    capture.capture(&stays, 0, 0);
+    RecordingController().handleCommand(1);
+    EXPECT_TRUE(capture.release(3, 4));
+    EXPECT_EQ(stays.pointer, std::vector<std::string>{"up 3,4"});
+}
+

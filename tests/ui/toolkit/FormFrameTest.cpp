@@ -100,6 +100,8 @@ TEST(FormThroughTheFrame, TypingBackAndTheDoneSoftKey) {
     frame.window.addStep([&] {
         EXPECT_EQ(host->form(), nullptr) << "the paint after closing deletes the form";
         EXPECT_EQ(frame.root().activeController(), &frame.mainScreen());
+        // The screen under the form is on the window again: its first band, not the white form.
+        EXPECT_EQ(frame.window.pixel(5, 100), 0xF800) << "the closed form is still on the screen";
     });
     frame.run();
     host.reset();

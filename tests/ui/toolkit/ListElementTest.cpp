@@ -285,7 +285,6 @@ TEST_F(ListElementTest, EngineReportsRebuildOnlyTheListsTheyConcern) {
         {EventStarted, TaskDeleteArticle, 1, true},
         {EventDone, TaskToggleSaved, 9, false},
         {EventDone, TaskDeleteList, 1, false},
-        {EventDone, TaskFetchPicture, 0, true},
         {EventDone, TaskRefreshFolder, Source, true},
         {EventDone, TaskRefreshFolder, 4, false},
         {EventDone, CodeListReloaded, Source, true},
@@ -301,6 +300,60 @@ TEST_F(ListElementTest, EngineReportsRebuildOnlyTheListsTheyConcern) {
             EXPECT_GT(page.repaints, repaints) << "code " << c.code;
         }
     }
+}
+
+// A list rebuilt since its last frame (a record marked read, a picture that arrived) must still
+// send a tap to the row painted under it, over the whole row's width.
+TEST_F(ListElementTest, ATapAfterARebuildHitsTheRowPaintedThere) {
+    TestList list(false, &page, &opener);
+    list.records = {summary(1), summary(2), summary(3)};
+    list.attach();
+    layout(list);
+    list.onEngineEvent(EngineEvent(EventDone, TaskMarkSeen, 2));
+    list.onPointerDown(150, 2 * RowHeight + 5);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].first, 3.0);
+
+    // The frame after the tap, then a rebuild: the second row is still where it was painted.
+    layout(list);
+    const int32_t shownY = list.bounds().y + list.childAt(1)->bounds().y;
+    list.rebuild();
+    list.onPointerDown(190, shownY + 1);
+    ASSERT_EQ(opener.opened.size(), 2u);
+    EXPECT_EQ(opener.opened[1].first, 2.0);
+}
+
+// Every picture that arrives concerns every open list; a burst of them must cost one rebuild at
+// the next frame, and until then the rows painted stay the ones a tap reaches.
+TEST_F(ListElementTest, ABurstOfPicturesRebuildsTheRowsOnceAtTheNextLayout) {
+    TestList list(false, &page, &opener);
+    list.records = {summary(1), summary(2), summary(3)};
+    list.attach();
+    layout(list);
+    const int made = list.rowsMade;
+    const int repaints = page.repaints;
+    for (int i = 0; i < 5; ++i) list.onEngineEvent(EngineEvent(EventDone, TaskFetchPicture, 0));
+    EXPECT_EQ(list.rowsMade, made);
+    EXPECT_GT(page.repaints, repaints);
+
+    list.onPointerDown(150, RowHeight + 5);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].first, 2.0);
+
+    layout(list);
+    EXPECT_EQ(list.rowsMade, made + 3);
+    layout(list);
+    EXPECT_EQ(list.rowsMade, made + 3);
+    const int32_t shownY = list.bounds().y + list.childAt(2)->bounds().y;
+    list.onPointerDown(150, shownY + 5);
+    ASSERT_EQ(opener.opened.size(), 2u);
+    EXPECT_EQ(opener.opened[1].first, 3.0);
+
+    // A list left before the next frame drops the stale mark with its rows.
+    list.onEngineEvent(EngineEvent(EventDone, TaskFetchPicture, 0));
+    list.reset();
+    layout(list);
+    EXPECT_EQ(list.childCount(), 0);
 }
 
 TEST_F(ListElementTest, AnAdvertisementRowIsRequestedOnceAndFilledByItsResult) {
@@ -360,6 +413,42 @@ TEST_F(ListElementTest, AnAdvertisementRowIsRequestedOnceAndFilledByItsResult) {
     // A new visit asks anew.
     list.reset();
     list.attach();
+    EXPECT_EQ(takeTasks().size(), 1u);
+    list.reset();
+}
+
+// The records went (a refresh emptied the folder) while the ad was on its way: the list keeps its
+// empty text and forgets the slot, and a later visit with records asks for a new ad.
+TEST_F(ListElementTest, AnAdArrivingAfterTheRecordsWentLeavesTheEmptyText) {
+    makeEngine();
+    TestList list(true, &page, &opener);
+    list.records = {summary(1), summary(2)};
+    list.bounds().width = 200;
+    list.attach();
+    ASSERT_EQ(takeTasks().size(), 1u);
+
+    list.records.clear();
+    list.rebuild();
+    ASSERT_EQ(list.childCount(), 1);
+    RichTextView* empty = list.emptyTextView();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(list.adSlots().count(), 0);
+
+    EngineEvent late(EventResult, TaskFetchAds, Source);
+    late.params.put(7, String(u"http://ads.example/late"));
+    late.params.put(2, String(u"Late"));
+    list.onEngineEvent(late);
+    ASSERT_EQ(list.childCount(), 1);
+    EXPECT_EQ(list.childAt(0), empty);
+    EXPECT_EQ(list.emptyTextView(), empty);
+    EXPECT_EQ(list.filledAds().count(), 0);
+    layout(list);
+
+    // Records again: a fresh placeholder and one new request.
+    list.records = {summary(3)};
+    list.rebuild();
+    ASSERT_EQ(list.childCount(), 2);
+    EXPECT_EQ(list.adSlots().count(), 1);
     EXPECT_EQ(takeTasks().size(), 1u);
     list.reset();
 }

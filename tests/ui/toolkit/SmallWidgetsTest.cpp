@@ -164,13 +164,16 @@ protected:
     WrappedText wrapped;
 };
 
-TEST_F(WrappedTextTest, BreaksAtTheLastSpaceAndKeepsTheSeparatingSpace) {
+TEST_F(WrappedTextTest, BreaksAtTheLastSpaceAndTheNextLineStartsAtItsWord) {
     const int32_t w = width(u"word n");
     ASSERT_GT(width(u"word next"), w);
     ASSERT_LE(width(u" next"), w);
-    EXPECT_EQ(wrap(u"word next", w), (std::vector<std::u16string>{u"word", u" next"}));
+    EXPECT_EQ(wrap(u"word next", w), (std::vector<std::u16string>{u"word", u"next"}));
     const int32_t lineHeight = g.fontHeight(wrapped.style().font);
     EXPECT_EQ(wrapped.bounds().height, 2 * lineHeight);
+    // A label of several lines: no line after the first starts with a space.
+    for (const std::u16string& line : wrap(u"Please provide an email address so that others know", width(u"Please provide")))
+        EXPECT_NE(line.front(), u' ') << std::string(line.begin(), line.end());
 }
 
 TEST_F(WrappedTextTest, EdgeCases) {
@@ -180,7 +183,7 @@ TEST_F(WrappedTextTest, EdgeCases) {
     EXPECT_EQ(wrap(u"abc", 0), (std::vector<std::u16string>{u"a", u"b", u"c"}));
     // Trailing spaces vanish; text of spaces only makes no line but one line of height.
     EXPECT_EQ(wrap(u"ab   ", 1000), (std::vector<std::u16string>{u"ab   "}));
-    EXPECT_EQ(wrap(u"ab   cd", width(u"ab  ")), (std::vector<std::u16string>{u"ab  ", u" cd"}));
+    EXPECT_EQ(wrap(u"ab   cd", width(u"ab  ")), (std::vector<std::u16string>{u"ab  ", u"cd"}));
     EXPECT_TRUE(wrap(u"", 50).empty());
     EXPECT_EQ(wrapped.bounds().height, g.fontHeight(wrapped.style().font));
     wrapped.setStyle(Style(0, 0, Style::BorderTop | Style::BorderBottom, 0, FontSpec(), 0));
