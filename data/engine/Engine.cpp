@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "data/store/Query.h"
 #include "data/store/SettingsTable.h"
 #include "data/store/Statement.h"
+#include "data/store/TableDefinition.h"
 #include "data/store/Transaction.h"
 #include "platform/core/Exception.h"
 #include "platform/core/ScopedLock.h"
@@ -47,6 +50,8 @@ std::atomic<Engine*> s_instance{nullptr};
 // The record of the worker running on this thread, so the HTTP exchange's stop test and the
 // events of an abandoned worker follow that worker's own record.
 thread_local const EngineStopRecord* t_workerRecord = nullptr;
+// Set when the reply of the task running on this worker was the server's refusal.
+thread_local bool t_refusedByServer = false;
 
 constexpr int SettingMailFlag = 20;
 constexpr int SettingMaxArticles = 34;
@@ -128,9 +133,15 @@ Engine::~Engine() {
         m_watcher->stop();
     }
     {
-        // A worker abandoned at stop still uses this object: wait for it, however long.
+        // A worker abandoned at stop still uses this object and what it owns: freeing them
+        // under it would corrupt memory, so past the limit the process ends instead of hanging.
         std::unique_lock<std::mutex> hold(m_stopLock);
-        m_workersDone.wait(hold, [this] { return m_liveWorkers == 0; });
+        if (!m_workersDone.wait_for(hold, std::chrono::milliseconds(m_setup.exitWaitMillis),
+                                    [this] { return m_liveWorkers == 0; })) {
+            std::fputs("Engine: a worker did not leave its task; the program ends without it\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
     }
     m_writer.reset();
     m_events->detach();
@@ -200,7 +211,7 @@ void Engine::restartWorkers() {
     if (!m_queue || !m_started.load() || m_stopped.load()) {
         return;
     }
-    m_queue->clear();
+    savePendingSends();
     std::shared_ptr<EngineStopRecord> old = currentRecord();
     if (old) {
         old->stop.store(true);
@@ -224,18 +235,31 @@ void Engine::stop() {
         record->stop.store(true);
     }
     m_queue->wake();
-    // Sends still queued are kept for the next start instead of being dropped with the queue.
+    savePendingSends();
+    m_writer->stop(m_setup.writerDrainMillis);
+    // A worker still waiting on a slow server after the grace time has its connection cut, so
+    // it returns now instead of whenever the server lets it.
+    if (record && !waitForWorkers(record, m_setup.workerWaitMillis)) {
+        cutExchanges();
+        waitForWorkers(record, m_setup.workerWaitMillis);
+    }
+    cutExchanges();
+    if (m_watcher) {
+        m_watcher->stop();
+    }
+}
+
+void Engine::noteServerRefusal() {
+    t_refusedByServer = true;
+}
+
+void Engine::savePendingSends() {
+    // Sends still queued are kept in "tasks" instead of being dropped with the queue; a resumed
+    // one has its row already.
     for (auto& task : m_queue->takePending()) {
         if (isSavedType(task->type) && task->stamp == 0) {
             saveTask(*task);
         }
-    }
-    m_writer->stop(m_setup.writerDrainMillis);
-    if (record) {
-        waitForWorkers(record, m_setup.workerWaitMillis);
-    }
-    if (m_watcher) {
-        m_watcher->stop();
     }
 }
 
@@ -243,26 +267,40 @@ bool Engine::isStopping() const {
     if (t_workerRecord != nullptr) {
         return t_workerRecord->stop.load();
     }
-    if (m_stopped.load()) {
-        return true;
-    }
-    std::shared_ptr<EngineStopRecord> record = currentRecord();
-    return !record || record->stop.load();
+    // The writer, the address watcher and the UI thread outlive a restart of the workers: only
+    // the engine's own stop stops them.
+    return m_stopped.load();
 }
 
 void Engine::runWorker(const std::shared_ptr<EngineStopRecord>& record) {
     t_workerRecord = record.get();
     while (!record->stop.load()) {
-        std::unique_ptr<EngineTask> task = m_queue->pop(record->stop);
+        std::unique_ptr<EngineTask> task;
+        try {
+            task = m_queue->pop(record->stop);
+        } catch (...) {
+            // Out of memory while taking a task: it stays queued for the next try.
+            continue;
+        }
         if (!task) {
             continue;
         }
-        TaskOutcome outcome = runTask(*task, *record);
+        TaskOutcome outcome{true, false, task->id1};
+        try {
+            outcome = runTask(*task, *record);
+        } catch (...) {
+            // Any other error (out of memory, a length error) fails this task alone: the
+            // worker reports it and takes the next, so the engine never waits for it in vain.
+        }
         // Off the running list before the listeners hear of it, so a listener that posts the
         // same work again on hearing the outcome is not dropped as a duplicate.
         m_queue->popDone(task.get());
         if (outcome.report) {
-            notify(outcome.ok ? EventDone : EventFailed, task->type, outcome.id1);
+            try {
+                notify(outcome.ok ? EventDone : EventFailed, task->type, outcome.id1);
+            } catch (...) {
+                // The report is lost; the worker is not.
+            }
         }
     }
     t_workerRecord = nullptr;
@@ -294,12 +332,15 @@ Engine::TaskOutcome Engine::runTask(EngineTask& task, const EngineStopRecord& re
     double reportedId = task.id1;
     bool stale = false;
     if (isSavedType(task.type) && task.stamp != 0) {
-        // A resumed send whose row is gone was sent (or deleted) meanwhile: never twice.
+        // A resumed send whose row is gone was sent (or deleted) meanwhile: never twice, and
+        // not reported failed either, since nothing of it is left to do.
         bool exists = true;
         m_tasks->hasStamp(task.stamp, exists);
         stale = !exists;
+        ok = stale;
     }
     if (!stale) {
+        t_refusedByServer = false;
         try {
             switch (task.type) {
             case TaskStartup:
@@ -309,12 +350,10 @@ Engine::TaskOutcome Engine::runTask(EngineTask& task, const EngineStopRecord& re
                 ok = true;
                 break;
             case TaskSearchLocal:
-                searchLocal(task, record);
-                ok = true;
+                ok = searchLocal(task, record);
                 break;
             case TaskClearSearch:
-                clearSearch();
-                ok = true;
+                ok = clearSearch();
                 break;
             case TaskCreateUser:
                 if (offline) {
@@ -341,7 +380,10 @@ Engine::TaskOutcome Engine::runTask(EngineTask& task, const EngineStopRecord& re
                 if (task.stamp == 0) {
                     saveTask(task);
                 }
-            } else if (ok && task.stamp != 0) {
+            } else if ((ok || t_refusedByServer) && task.stamp != 0) {
+                // A send the server refused would be refused again at every retry, each time
+                // with the same error text: its refusal was shown once and the row goes. A
+                // failure of the network keeps the row for the next try.
                 m_tasks->deleteByStamp(task.stamp);
             }
         }
@@ -441,13 +483,14 @@ int Engine::executeRequest(const EngineTask& task) {
 void Engine::onStartup() {
     int32_t version = m_serverState->dataVersion();
     if (version > 0 && version != SettingsTable::CurrentDataVersion) {
-        reset(true);
+        // Another layout may be stored: the tables are made anew.
+        reset(StoredTables::Remade);
         post(TaskRefresh);
     }
     m_directory->loadAll();
     m_browse->loadAll();
     if (!folderTreeIsConsistent()) {
-        reset(true);
+        reset(StoredTables::Emptied);
         m_directory->loadAll();
         m_browse->loadAll();
     }
@@ -505,7 +548,11 @@ bool Engine::resumeSavedTasks(double stampFilter) {
     }
     std::vector<std::unique_ptr<EngineTask>> rows;
     try {
-        m_tasks->readRows(stampFilter, rows);
+        if (!m_tasks->readRows(stampFilter, rows)) {
+            // The rows read are still sent; the rest waits for the next resume, and the user
+            // hears why it is missing.
+            broadcastError(m_database->lastError());
+        }
     } catch (const Exception& failure) {
         if (!failure.message().isEmpty()) {
             broadcastError(failure.message());
@@ -592,7 +639,7 @@ void Engine::submit(const EngineTask& task) {
             }
             m_queue->push(task);
         } else if (type == TaskReset) {
-            reset(false);
+            reset(StoredTables::Kept);
             notify(EventDone, TaskReset);
         } else {
             m_queue->push(task);
@@ -676,27 +723,45 @@ String Engine::latestVersionText() const {
 
 // ---- Stored data ------------------------------------------------------------------------------
 
-void Engine::reset(bool dropTables) {
+void Engine::reset(StoredTables tables) {
     if (!m_open) {
         return;
     }
-    m_queue->clear();
+    savePendingSends();
     m_writer->clear();
-    if (dropTables) {
+    bool emptied = false;
+    if (tables != StoredTables::Kept) {
         // Closed before the caches are cleared: a cache's lock comes before the database's.
-        Transaction transaction(*m_database);
-        DatabaseTable table(*m_database);
-        table.dropTable(*m_articles, true);
-        table.dropTable(*m_directory, true);
-        table.dropTable(*m_browse, true);
-        table.dropTable(*m_serverState, true);
-        transaction.commit();
+        // Emptied in place where the layout stands: a drop is refused while any statement of
+        // the connection is open, and a half-done reset must not be kept.
+        int rc = 0;
+        {
+            Transaction transaction(*m_database);
+            DatabaseTable table(*m_database);
+            const TableDefinition* stored[] = {m_articles.get(), m_directory.get(), m_browse.get(),
+                                               m_serverState.get()};
+            for (const TableDefinition* definition : stored) {
+                if (tables == StoredTables::Emptied) {
+                    rc = table.clearTable(*definition);
+                } else if (!table.dropTable(*definition, true)) {
+                    rc = SQLITE_ERROR;
+                }
+                if (rc != 0) {
+                    break;
+                }
+            }
+            if (rc == 0) {
+                rc = transaction.commit(m_articles->tableName());
+            }
+        }
+        emptied = rc == 0;
+        reportError(rc, ErrorDelete);
     }
     for (FileCache* cache : {m_thumbCache.get(), m_faviconCache.get(), m_fullCache.get(), m_adsCache.get()}) {
         cache->clear();
     }
-    if (dropTables) {
-        // The tables were made anew above, inside the transaction.
+    if (emptied) {
+        // The tables are empty now: the directories in memory follow them.
         m_directory->clear();
         m_browse->clear();
     }
@@ -784,7 +849,12 @@ int Engine::storeArticle(const FeedNode* feed, ArticleRecord& record) {
         }
         Transaction transaction(*m_database);
         m_articles->deleteOldestUnprotected(2147483647, 0, deletedFeed, keptList());
-        transaction.commit(m_articles->tableName());
+        int made = transaction.commit(m_articles->tableName());
+        if (made != 0) {
+            // No room could be made: the article is not stored, and that is said.
+            reportError(made, ErrorDelete);
+            return 0;
+        }
     }
     return 1;
 }
@@ -835,7 +905,7 @@ void Engine::folderListReloaded(double folderId) {
 
 // ---- Local search -----------------------------------------------------------------------------
 
-void Engine::searchLocal(const EngineTask& task, const EngineStopRecord& record) {
+bool Engine::searchLocal(const EngineTask& task, const EngineStopRecord& record) {
     notify(EventStarted, task.type, 0, 0, String(2164, false));
     notify(EventProgress, task.type, SearchResults, 1.0);
     const String& text = task.text1;
@@ -882,12 +952,20 @@ void Engine::searchLocal(const EngineTask& task, const EngineStopRecord& record)
         if (!matches.empty() && !record.stop.load()) {
             nameSearchResults(text);
         }
-        transaction.commit(m_articles->tableName());
+        int rc = transaction.commit(m_articles->tableName());
+        if (rc != 0) {
+            // The marks were not kept: the search fails rather than showing a stale list.
+            notify(EventProgress, task.type, SearchResults, 1.0);
+            reportError(rc, ErrorUpdate);
+            return false;
+        }
     }
     notify(EventProgress, task.type, SearchResults, 1.0);
+    return true;
 }
 
-void Engine::clearSearch() {
+bool Engine::clearSearch() {
+    int rc;
     {
         Transaction transaction(*m_database);
         ArticleRecord values;
@@ -895,11 +973,18 @@ void Engine::clearSearch() {
         const int set[] = {ArticleRecord::Relevance};
         const int where[] = {ArticleRecord::Relevance};
         const int greater[] = {QueryGreater};
-        DatabaseTable(*m_database).updateRecord(nullptr, *m_articles, values, set, 1, where, 1, greater);
-        clearSearchResultsName();
-        transaction.commit(m_articles->tableName());
+        rc = DatabaseTable(*m_database).updateRecord(nullptr, *m_articles, values, set, 1, where, 1, greater);
+        if (rc == 0) {
+            rc = transaction.commit(m_articles->tableName());
+        }
     }
+    if (rc != 0) {
+        reportError(rc, ErrorUpdate);
+        return false;
+    }
+    clearSearchResultsName();
     notify(EventProgress, TaskClearSearch, SearchResults, 1.0);
+    return true;
 }
 
 void Engine::nameSearchResults(const String& text) {

@@ -52,6 +52,9 @@ struct EngineSetup {
     // How long stop waits for the workers and for the writer's database work.
     int workerWaitMillis = 1000;
     int writerDrainMillis = 3000;
+    // How long destruction waits for a worker abandoned at stop before the process ends
+    // without it (its task still uses everything the engine owns).
+    int exitWaitMillis = 10000;
 };
 
 // The state every worker shares with the engine for its whole life: the stop flag it watches
@@ -68,7 +71,8 @@ public:
     enum ErrorOperation : int32_t { ErrorAdd = 7, ErrorUpdate = 8, ErrorDelete = 9 };
 
     explicit Engine(EngineSetup setup);
-    // Stops what still runs and waits for every worker thread, however long its task takes.
+    // Stops what still runs and waits for every worker thread; one that does not leave within
+    // the exit limit ends the process, since its task uses what the engine owns.
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -118,9 +122,12 @@ public:
 
     // "Error in <operation>: <code> (<database error>)" to the listeners; nothing below 1.
     void reportError(int code, int32_t operation);
-    // Clears the queues and caches and returns the settings to their defaults (the account's
-    // stay); with dropTables the articles, directories and server state are made anew.
-    void reset(bool dropTables);
+    // What a reset does to the stored articles, directories and server state: kept, emptied
+    // in place (the layout stands), or dropped and made anew (another layout may be stored).
+    enum class StoredTables { Kept, Emptied, Remade };
+    // Clears the queues (keeping their sends) and the caches and returns the settings to their
+    // defaults (the account's stay); a failure to empty the tables is reported and undone.
+    void reset(StoredTables tables);
 
     // Hooks of the headline lists and the feed directory: every list reloaded, the lists that
     // show one article reloaded, every feed's refresh token cleared.
@@ -137,6 +144,10 @@ public:
     void postEvent(const EngineEvent& event);
     void addListener(EngineListener* listener);
     bool removeListener(EngineListener* listener);
+
+    // The running task's reply was the server's refusal (its error document), not a failure of
+    // the network: a refused send is not kept for another try. Worker threads only.
+    void noteServerRefusal();
 
     // HttpEngineHooks. On a worker thread the stop test is that worker's own record.
     bool isStopping() const override;
@@ -177,6 +188,8 @@ private:
     void startWorkers();
     // Stops the current workers (waiting up to the limit, twice) and starts new ones.
     void restartWorkers();
+    // Empties the shared queue, keeping its sends (e-mail, posts, story downloads) in "tasks".
+    void savePendingSends();
     std::shared_ptr<EngineStopRecord> currentRecord() const;
     bool waitForWorkers(const std::shared_ptr<EngineStopRecord>& record, int millis);
 
@@ -193,8 +206,9 @@ private:
     void onStartup();
     // True when every node's parent is either none or a folder of the directory.
     bool folderTreeIsConsistent();
-    void searchLocal(const EngineTask& task, const EngineStopRecord& record);
-    void clearSearch();
+    // False when the marks could not be written (reported).
+    bool searchLocal(const EngineTask& task, const EngineStopRecord& record);
+    bool clearSearch();
     // The pseudo feed of the search results: named after the text, or marked cleared.
     void nameSearchResults(const String& text);
     void clearSearchResultsName();

@@ -72,10 +72,15 @@ void EngineWriter::run() {
         if (!task) {
             break;
         }
-        if (task->type >= TaskMarkSeen && task->type <= TaskSetAllUnread) {
-            applyFlag(*task);
-        } else if (task->type >= TaskDeleteArticle && task->type <= TaskDeleteAll) {
-            applyDeletion(*task);
+        try {
+            if (task->type >= TaskMarkSeen && task->type <= TaskSetAllUnread) {
+                applyFlag(*task);
+            } else if (task->type >= TaskDeleteArticle && task->type <= TaskDeleteAll) {
+                applyDeletion(*task);
+            }
+        } catch (...) {
+            // An error of one change (out of memory, a thrown text) ends that change alone:
+            // its transaction rolled back, and the writer goes on with the next.
         }
         m_queue.popDone(task.get());
         if (m_closing.load() && m_queue.pendingCount() == 0) {

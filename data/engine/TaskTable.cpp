@@ -33,7 +33,7 @@ bool TaskTable::readRows(double stampFilter, std::vector<std::unique_ptr<EngineT
             out.push_back(std::move(task));
         }
     }
-    return true;
+    return !query.failed();
 }
 
 bool TaskTable::hasStamp(double stamp, bool& exists) {

@@ -22,9 +22,20 @@ FeedNode* asFeed(const BookmarkNodePtr& node) {
 
 bool EngineProtocolAdapter::isStopping() const { return m_engine == nullptr || m_engine->isStopping(); }
 
+void EngineProtocolAdapter::onServerRefused() {
+    if (m_engine != nullptr) {
+        m_engine->noteServerRefusal();
+    }
+}
+
 void EngineProtocolAdapter::broadcastError(const String& text) { m_engine->broadcastError(text); }
 
 void EngineProtocolAdapter::broadcastInfo(const String& text) { m_engine->broadcastInfo(text); }
+
+// The engine's own group, so that its stop cuts the exchanges of every request.
+HttpExchangeGroup& EngineProtocolAdapter::exchanges() {
+    return m_engine != nullptr ? m_engine->exchanges() : ProtocolEngine::exchanges();
+}
 
 void EngineProtocolAdapter::notify(int kind, int code, double id, const String& text1, const String& text2) {
     m_engine->notify(kind, code, id, 0, text1, text2);

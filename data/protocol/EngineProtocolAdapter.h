@@ -19,8 +19,10 @@ public:
     void bind(Engine& engine) { m_engine = &engine; }
 
     bool isStopping() const override;
+    void onServerRefused() override;
     void broadcastError(const String& text) override;
     void broadcastInfo(const String& text) override;
+    HttpExchangeGroup& exchanges() override;
     void notify(int kind, int code, double id, const String& text1, const String& text2) override;
     void post(int type, double id1, double id2, const String& text) override;
     void submit(int type, const String& text1, const String& text2, const String& text3,

@@ -286,6 +286,9 @@ int FeedReplyParser::readReply() {
         } else if (name.equals(u"facebookauth")) {
             m_request->onStatus(cut(getAttributeValue(String(u"url")), LongFieldBytes));
         } else if (name.equals(u"error")) {
+            if (m_engine != nullptr) {
+                m_engine->onServerRefused();
+            }
             m_request->onError(readOwnText(*this, LongFieldBytes));
             result = 0;
         } else if (name.equals(u"message")) {
@@ -589,6 +592,9 @@ void FeedReplyParser::onArticles(double feedId) {
         }
         sqlite3_finalize(statement);
     }
+    // Deleted by the writer only when still unsaved as it runs: the user may save one of them
+    // while this channel is being stored.
+    StringBuffer unlisted;
     for (const Stored& article : stored) {
         const auto found = positions.find(article.id);
         const int position = found != positions.end() ? found->second : -1;
@@ -599,8 +605,14 @@ void FeedReplyParser::onArticles(double feedId) {
         } else if (!article.saved && complete) {
             // Saved articles stay: the server's list holds only what the feed still carries. A
             // list that was cut says nothing about the articles it did not reach.
-            m_engine->post(8, article.id, 0, String());
+            if (unlisted.length() > 0) {
+                unlisted.append(u",");
+            }
+            unlisted.append(article.id);
         }
+    }
+    if (unlisted.length() > 0) {
+        m_engine->post(9, 0, 0, unlisted.toString());
     }
 }
 

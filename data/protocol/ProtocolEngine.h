@@ -97,6 +97,9 @@ public:
     // The ads of the feed replies and the ad events waiting for upload; null without a database.
     virtual AdTable* ads() = 0;
     virtual AdEventTable* adEvents() = 0;
+    // The reply of the running request is the server's error document: the server refused the
+    // work, so sending it again would be refused again.
+    virtual void onServerRefused() {}
 
     virtual ~ProtocolEngine() = default;
 

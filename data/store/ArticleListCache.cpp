@@ -43,6 +43,11 @@ void ArticleListCache::getList(HeadlineCursor& cursor, double folderId) {
     }
 }
 
+void ArticleListCache::clear() {
+    ScopedLock hold(m_lock);
+    m_lists.clear();
+}
+
 bool ArticleListCache::hasSavedArticles() {
     std::shared_ptr<const ArticleSummaryVector> list = stored(SavedList);
     return list != nullptr && !list->isEmpty();
@@ -78,7 +83,7 @@ bool ArticleListCache::findNeighbour(double articleId, double folderId, bool for
     return false;
 }
 
-void ArticleListCache::loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list,
+bool ArticleListCache::loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list,
                                      bool byDate) {
     if (byDate) {
         query.orderBy(ArticleRecord::Date, true);
@@ -92,6 +97,7 @@ void ArticleListCache::loadHeadlines(const TableDefinition& articles, Query& que
             list.add(ArticleSummary(row));
         }
     }
+    return !query.failed();
 }
 
 uint64_t ArticleListCache::nextGeneration() {
@@ -131,6 +137,7 @@ bool ArticleListCache::rebuild(Database& database, double folderId, bool saved, 
     }
     uint64_t generation = nextGeneration();
     ArticleSummaryVector list(4);
+    bool complete;
     {
         Query query(database);
         if (saved) {
@@ -138,7 +145,12 @@ bool ArticleListCache::rebuild(Database& database, double folderId, bool saved, 
         } else {
             query.whereDouble(ArticleRecord::FolderId, QueryEqual, folderId);
         }
-        loadHeadlines(*articles, query, list, byDate);
+        complete = loadHeadlines(*articles, query, list, byDate);
+    }
+    if (!complete) {
+        // A read that failed part way would show a list short of articles as if that were all:
+        // the list shown before stays, and no reload is announced.
+        return false;
     }
     storeList(saved ? SavedList : folderId, std::move(list), generation);
     transaction.commit(articles->tableName());

@@ -30,6 +30,8 @@ public:
     // A copy of the folder's list (empty when it has none yet), the index before the first.
     void getList(HeadlineCursor& cursor, double folderId);
     bool hasSavedArticles();
+    // Forgets every list, as after opening a new database (tests that start over in one process).
+    void clear();
     // The next (or previous) headline of the folder after (before) the article, only unread ones
     // counting when asked; not found at either end or for an article not in the list, out then
     // holding the last element visited.
@@ -45,8 +47,8 @@ public:
     void reloadAll(Database& database);
 
     // The two halves of a rebuild. The headline columns of every row of the query, newest first
-    // by date or else in the server's order.
-    static void loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list, bool byDate);
+    // by date or else in the server's order; false when the read failed part way.
+    static bool loadHeadlines(const TableDefinition& articles, Query& query, ArticleSummaryVector& list, bool byDate);
     // A generation later than every one handed out before.
     uint64_t nextGeneration();
     // Stores a copy unless the folder holds a list of a later generation; true when stored.

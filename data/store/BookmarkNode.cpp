@@ -1,6 +1,7 @@
 #include "data/store/BookmarkNode.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "data/store/BookmarkTag.h"
 
@@ -33,7 +34,33 @@ double doubleFrom(const void* value) {
     return number;
 }
 
+// One lock for the texts of every node: held only for a copy or an assignment, never while
+// another lock is taken. Never destroyed, as worker threads may still copy at exit.
+std::mutex& nodeTextLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
 }  // namespace
+
+String BookmarkNode::lockedCopy(const String& field) {
+    std::lock_guard<std::mutex> hold(nodeTextLock());
+    return field;
+}
+
+void BookmarkNode::lockedAssign(String& field, const String& value) {
+    String previous;
+    {
+        std::lock_guard<std::mutex> hold(nodeTextLock());
+        previous = field;
+        field = value;
+    }
+}
+
+int32_t BookmarkNode::tagBits() const {
+    std::lock_guard<std::mutex> hold(nodeTextLock());
+    return m_tagBits;
+}
 
 BookmarkNode::BookmarkNode(double id, double parentId, const String& rawName, int level)
     : BookmarkNode(0, id, parentId, rawName, level) {}
@@ -48,7 +75,7 @@ BookmarkNodePtr BookmarkNode::clone() const {
 }
 
 void BookmarkNode::parseName(const String& raw) {
-    m_rawName = raw;
+    int32_t bits = tagBits();
     String display = raw;
     if (raw.length() > 4 && display.charAt(0) >= u'0' && display.charAt(0) <= u'9' && display.charAt(2) == u'.') {
         display = display.substringFrom(4);
@@ -60,23 +87,31 @@ void BookmarkNode::parseName(const String& raw) {
     if (bracket >= 0) {
         for (const TagWord& tag : tagWords) {
             if (display.indexOf(tag.word, bracket, false) >= 0) {
-                m_tagBits |= tag.bits;
+                bits |= tag.bits;
             }
         }
-        if (m_tagBits != 0) {
+        if (bits != 0) {
             display = display.left(bracket);
         }
     }
     if (!raw.isEmpty() && raw.charAt(0) == u'T') {
         if (raw.equals(u"TAG_OTHER")) {
             display = String(myFeedsString, true);
-            m_tagBits |= TagFeed;
+            bits |= TagFeed;
         } else if (raw.equals(u"TAG_KEYWORD")) {
             display = String(myKeywordsString, true);
-            m_tagBits |= TagKeyword;
+            bits |= TagKeyword;
         }
     }
+    // The three change together, so a reader never sees a new raw name with an old display name.
+    String previousRaw;
+    String previousDisplay;
+    std::lock_guard<std::mutex> hold(nodeTextLock());
+    previousRaw = m_rawName;
+    previousDisplay = m_displayName;
+    m_rawName = raw;
     m_displayName = display;
+    m_tagBits = bits;
 }
 
 void BookmarkNode::setMarkUpwards(bool flag) {

@@ -61,13 +61,16 @@ public:
     void setParent(const BookmarkNodePtr& parent) { m_parent = parent; }
     int8_t kind() const { return m_kind; }
     bool isFeed() const { return m_kind == 1; }
-    const String& rawName() const { return m_rawName; }
-    const String& displayName() const { return m_displayName; }
-    void setDisplayName(const String& name) { m_displayName = name; }
-    const String& typeText() const { return m_typeText; }
-    void setTypeText(const String& text) { m_typeText = text; }
-    const String& column16Text() const { return m_iText; }
-    virtual void setColumn16Text(const String& text) { m_iText = text; }
+    // The texts of a node in a directory's list are replaced by the reply handlers on a worker
+    // while the screens read them on the UI thread: they are read and written under the node
+    // texts' lock and handed out as copies.
+    String rawName() const { return lockedCopy(m_rawName); }
+    String displayName() const { return lockedCopy(m_displayName); }
+    void setDisplayName(const String& name) { lockedAssign(m_displayName, name); }
+    String typeText() const { return lockedCopy(m_typeText); }
+    void setTypeText(const String& text) { lockedAssign(m_typeText, text); }
+    String column16Text() const { return lockedCopy(m_iText); }
+    virtual void setColumn16Text(const String& text) { lockedAssign(m_iText, text); }
     int32_t ad() const { return m_ad; }
     int32_t pm() const { return m_pm; }
     int32_t db() const { return m_db; }
@@ -85,11 +88,15 @@ public:
     void setPseudoFeed(bool flag) { m_pseudoFeed = flag ? 1 : 0; }
     int16_t order() const { return m_order; }
     void setOrder(int16_t order) { m_order = order; }
-    int32_t tagBits() const { return m_tagBits; }
+    int32_t tagBits() const;
     bool mark() const { return m_mark != 0; }
 
 protected:
     BookmarkNode(int8_t kind, double id, double parentId, const String& rawName, int level);
+
+    // A copy of a text field, or a new value for one, taken under the node texts' lock.
+    static String lockedCopy(const String& field);
+    static void lockedAssign(String& field, const String& value);
 
 private:
     String m_rawName;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "data/store/Statement.h"
 #include "platform/core/ScopedLock.h"
@@ -87,6 +89,13 @@ bool Database::openInFolder(const String& folder, const String& name) {
     }
     // Any other failure of the lock file means the folder cannot hold the database either;
     // SQLite's open then reports that in its own words.
+
+    // Made owner-only before SQLite sees it: the library gives its journal (and a -wal and
+    // -shm file) the database file's own mode. An empty file is a new database.
+    int made = ::open(toUtf8(path.toString()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+    }
 
     sqlite3* connection = nullptr;
     int rc = sqlite3_open16(path.text(), &connection);

@@ -24,17 +24,17 @@ public:
 
     // Sets both "i" texts; the local search sets the second alone.
     void setColumn16Text(const String& text) override;
-    const String& secondIText() const { return m_iText2; }
-    void setSecondIText(const String& text) { m_iText2 = text; }
+    String secondIText() const { return lockedCopy(m_iText2); }
+    void setSecondIText(const String& text) { lockedAssign(m_iText2, text); }
 
-    const String& token() const { return m_token; }
-    void setToken(const String& token) { m_token = token; }
-    const String& errorText() const { return m_errorText; }
-    void setErrorText(const String& text) { m_errorText = text; }
-    const String& link() const { return m_link; }
-    void setLink(const String& text) { m_link = text; }
-    const String& web() const { return m_web; }
-    void setWeb(const String& text) { m_web = text; }
+    String token() const { return lockedCopy(m_token); }
+    void setToken(const String& token) { lockedAssign(m_token, token); }
+    String errorText() const { return lockedCopy(m_errorText); }
+    void setErrorText(const String& text) { lockedAssign(m_errorText, text); }
+    String link() const { return lockedCopy(m_link); }
+    void setLink(const String& text) { lockedAssign(m_link, text); }
+    String web() const { return lockedCopy(m_web); }
+    void setWeb(const String& text) { lockedAssign(m_web, text); }
     int32_t faviconPosition() const { return m_faviconPosition; }
     void setFaviconPosition(int32_t position) { m_faviconPosition = position; }
     int32_t optionA() const { return m_optionA; }

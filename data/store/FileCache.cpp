@@ -67,21 +67,18 @@ bool FileCache::readTotals() {
 
 String FileCache::store(bool base64, double id, int32_t part, const unsigned char* data, int32_t& size) {
     ScopedLock hold(m_lock);
+    // Written first: a write that throws leaves the entry's old file and its row as they were,
+    // so nothing on disk is ever without a row that can evict it.
+    String path = writeCacheFile(m_kind.text(), m_extension.text(), base64, id, part, data, size);
+
     if (m_limit > 0) {
         Transaction transaction(m_database);
-        // A second store of one entry replaces the first; its file is about to be overwritten.
+        // A second store of one entry replaces the first: its file was overwritten just now.
         forgetEntry(id, part);
         if (m_total + size > m_limit) {
             evictOldest();
         }
-        transaction.commit(tableName());
-    }
-
-    String path = writeCacheFile(m_kind.text(), m_extension.text(), base64, id, part, data, size);
-
-    if (m_limit > 0) {
         m_total += size;
-        Transaction transaction(m_database);
         DatabaseTable(m_database).addRecord(*this, CacheRecord(id, part, m_clock(), size), false);
         saveTotal();
         transaction.commit(tableName());

@@ -88,6 +88,7 @@ bool Query::open(const TableDefinition& definition, const int* columns, int coun
     m_columns = columns;
     m_columnCount = count;
     m_done = true;
+    m_failed = true;
     if (m_statement != nullptr) {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
@@ -150,6 +151,7 @@ bool Query::open(const TableDefinition& definition, const int* columns, int coun
         parameter += 1;
     }
     int rc = m_database.step(m_statement, name);
+    m_failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
     if (rc == SQLITE_ROW) {
         m_done = false;
         return true;
@@ -170,6 +172,8 @@ bool Query::next(const TableDefinition& definition, TableRecord& record) {
         return true;
     }
     m_done = true;
-    // The copied row was the last; a failed step has been recorded and copies nothing more.
+    // The copied row was the last. A failed step copies nothing more, and says so through
+    // failed(): the scan did not reach the end of the rows.
+    m_failed = rc != SQLITE_DONE;
     return rc == SQLITE_DONE;
 }

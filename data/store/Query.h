@@ -34,6 +34,9 @@ public:
     bool open(const TableDefinition& definition, const int* columns, int count);
     // Copies the current row into the record and steps on; true while a row was copied.
     bool next(const TableDefinition& definition, TableRecord& record);
+    // True when the select could not be made or a step failed: the rows read are not all the
+    // rows there are. The database keeps the error text.
+    bool failed() const { return m_failed; }
 
     // The statement, for tests that read back its SQL text.
     sqlite3_stmt* statement() const { return m_statement; }
@@ -47,4 +50,5 @@ private:
     std::vector<std::pair<int, bool>> m_order;
     int m_limit = -1;
     bool m_done = true;
+    bool m_failed = false;
 };

@@ -79,6 +79,30 @@ void GZIPInputStream::readHeader() {
     }
 }
 
+void GZIPInputStream::checkTrailerWhenFinished() {
+    if (m_trailerChecked || !m_inflater->finished()) {
+        return;
+    }
+    Inflater& in = *m_inflater;
+    uint32_t crc = 0;
+    uint32_t size = 0;
+    try {
+        for (int shift = 0; shift < 32; shift += 8) {
+            crc |= uint32_t(in.readByte()) << shift;
+        }
+        for (int shift = 0; shift < 32; shift += 8) {
+            size |= uint32_t(in.readByte()) << shift;
+        }
+    } catch (const Inflater::Failure&) {
+        failWith(int(Inflater::Error::InvalidData));
+    }
+    // The trailer holds the length modulo 2^32.
+    if (crc != in.outputCrc() || size != uint32_t(uint64_t(in.outputCount()))) {
+        failWith(int(Inflater::Error::InvalidData));
+    }
+    m_trailerChecked = true;
+}
+
 std::unique_ptr<GZIPInputStream>& GZIPInputStream::create(std::unique_ptr<GZIPInputStream>& holder,
                                                           InputStream* source, int size,
                                                           int compressedLength) {
@@ -93,6 +117,7 @@ std::unique_ptr<GZIPInputStream>& GZIPInputStream::create(std::unique_ptr<GZIPIn
     } catch (const Inflater::Failure& failure) {
         stream->failWith(int(failure.error));
     }
+    stream->checkTrailerWhenFinished();
     holder = std::move(stream);
     return holder;
 }
@@ -114,6 +139,7 @@ int GZIPInputStream::readBytes(std::uint8_t* buffer, int n) {
     } catch (const Inflater::Failure& failure) {
         failWith(int(failure.error));
     }
+    checkTrailerWhenFinished();
     return produced > 0 ? produced : -1;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Inflates gzip data: server replies streamed through readBytes as the XML reader pulls them, and
 // gzip blobs from the database inflated whole by create, whose window then holds the output.
-// Failures throw Exception with a text that starts "GZIPInputStream: ".
+// The member's trailer (CRC-32 and length) is checked as soon as its final block ends, so damaged
+// data fails instead of reading as other text. Failures throw Exception with a text that starts
+// "GZIPInputStream: ".
 #include <cstdint>
 #include <memory>
 
@@ -44,9 +46,12 @@ public:
 private:
     GZIPInputStream(InputStream* source, int wholeSize, bool whole);
     void readHeader();
+    // Once the final block has ended: the trailer must be there and match what was produced.
+    void checkTrailerWhenFinished();
     [[noreturn]] void failWith(int error);
 
     std::unique_ptr<Inflater> m_inflater;
     // Set by the first failure; every later call throws the same text.
     int m_failure = -1;
+    bool m_trailerChecked = false;
 };

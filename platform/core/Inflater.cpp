@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/Crc32.h"
+
 namespace {
 
 // Table entries: bits 0-3 the code bits to drop, bits 4-7 the extra bits that follow (or, for a
@@ -542,6 +544,12 @@ bool Inflater::huffmanFast(int limit) {
 }
 
 void Inflater::produce(int limit) {
+    const int start = m_outPos;
+    decode(limit);
+    m_crc = crc32Update(m_crc, m_out.get() + start, size_t(m_outPos - start));
+}
+
+void Inflater::decode(int limit) {
     while (m_outPos < limit) {
         if (m_matchRemaining > 0) {
             copyMatch(limit);
@@ -592,7 +600,35 @@ int Inflater::read(uint8_t* dest, int n) {
     return k;
 }
 
+void Inflater::expectEnd() {
+    while (m_state != State::Done) {
+        if (m_matchRemaining > 0) {
+            fail(Error::InvalidData);
+        }
+        switch (m_state) {
+        case State::BlockHeader:
+            readBlockHeader();
+            break;
+        case State::Stored:
+            if (m_storedRemaining > 0) {
+                fail(Error::InvalidData);
+            }
+            m_state = m_final ? State::Done : State::BlockHeader;
+            break;
+        case State::Huffman:
+            if ((decodeSlow(m_litlen.get(), LitlenBits) & EndOfBlock) == 0) {
+                fail(Error::InvalidData);
+            }
+            m_state = m_final ? State::Done : State::BlockHeader;
+            break;
+        case State::Done:
+            break;
+        }
+    }
+}
+
 void Inflater::inflateAll() {
     produce(m_outCapacity);
     m_readPos = m_outPos;
+    expectEnd();
 }

@@ -44,17 +44,24 @@ public:
     // is full).
     int read(uint8_t* dest, int n);
 
-    // Whole-output mode: decodes until the buffer is full or the final block has ended.
+    // Whole-output mode: decodes until the buffer is full or the final block has ended. A full
+    // buffer must be where the data ends: any further byte fails as invalid data.
     void inflateAll();
+
+    // The final block has ended; the bits that follow are the container's.
+    bool finished() const { return m_state == State::Done && m_matchRemaining == 0; }
 
     const uint8_t* output() const { return m_out.get(); }
     int64_t outputCount() const { return m_slid + m_outPos; }
+    // CRC-32 of every byte produced so far.
+    uint32_t outputCrc() const { return m_crc; }
 
 private:
     enum class State { BlockHeader, Stored, Huffman, Done };
 
-    // Decodes until m_outPos reaches limit or the data ends.
+    // Decodes until m_outPos reaches limit or the data ends, and adds the new bytes to the CRC.
     void produce(int limit);
+    void decode(int limit);
     void readBlockHeader();
     void readDynamicTables();
     void buildFixedTables();
@@ -63,6 +70,7 @@ private:
     void huffmanSlow(int limit);
     void copyMatch(int limit);
     void slideWindow();
+    void expectEnd();
 
     uint32_t decodeSlow(const uint32_t* table, unsigned rootBits);
     uint32_t takeBits(unsigned n);
@@ -98,6 +106,7 @@ private:
     int m_storedRemaining = 0;
     int m_matchRemaining = 0;
     int m_matchDistance = 0;
+    uint32_t m_crc = 0;
 
     std::unique_ptr<uint32_t[]> m_litlen;
     std::unique_ptr<uint32_t[]> m_dist;

@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <limits>
 
+#include "platform/core/Utf8.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -354,55 +355,11 @@ StringBuffer StringBuffer::fromUtf8(const char* bytes, int count) {
     if (bytes == nullptr || count < 0) {
         count = 0;
     }
+    // One byte never gives more than one character, so the buffer always has room.
+    count = std::min(count, std::numeric_limits<int32_t>::max() - 1);
     int64_t capacity = static_cast<int64_t>(4) * count / 3 + 40;
     StringBuffer result(static_cast<int>(std::min<int64_t>(capacity, std::numeric_limits<int32_t>::max())));
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    auto follows = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
-    int i = 0;
-    while (i < count) {
-        unsigned b0 = b[i];
-        int remaining = count - i;
-        if (b0 < 0x80) {
-            result.append(static_cast<char16_t>(b0));
-            i += 1;
-        } else if (b0 >= 0xC0 && b0 <= 0xDF) {
-            if (remaining < 2) {
-                break;
-            }
-            if (follows(b[i + 1])) {
-                result.append(static_cast<char16_t>((b0 & 0x1F) * 64 + (b[i + 1] & 0x3F)));
-            }
-            i += 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            if (remaining < 3) {
-                break;
-            }
-            if (follows(b[i + 1]) && follows(b[i + 2])) {
-                result.append(static_cast<char16_t>(((b0 * 64 + (b[i + 1] & 0x3F)) * 64 + (b[i + 2] & 0x3F)) & 0xFFFF));
-            }
-            i += 3;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            if (remaining < 4) {
-                break;
-            }
-            if (follows(b[i + 1]) && follows(b[i + 2]) && follows(b[i + 3])) {
-                uint32_t code = ((b0 & 0x07u) << 18) | ((b[i + 1] & 0x3Fu) << 12) | ((b[i + 2] & 0x3Fu) << 6) |
-                                (b[i + 3] & 0x3Fu);
-                if (code < 0x10000) {
-                    // Overlong, accepted as it decodes, like the shorter forms.
-                    result.append(static_cast<char16_t>(code));
-                } else if (code <= 0x10FFFF) {
-                    code -= 0x10000;
-                    result.append(static_cast<char16_t>(0xD800 + (code >> 10)));
-                    result.append(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-                }
-                // Beyond U+10FFFF: no character, the four bytes are skipped.
-            }
-            i += 4;
-        } else {
-            // A continuation byte or a lead byte no form starts with: skip it alone.
-            i += 1;
-        }
-    }
+    result.m_length = decodeUtf8(reinterpret_cast<const uint8_t*>(bytes), count, result.m_text);
+    result.m_text[result.m_length] = 0;
     return result;
 }

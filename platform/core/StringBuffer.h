@@ -66,8 +66,8 @@ public:
     std::unique_ptr<char[]> toNarrow(bool sizeByCapacity) const;
     String toString() const;
 
-    // Four-byte forms become surrogate pairs; bytes that start no valid form are skipped; a
-    // form cut short by the end stops decoding.
+    // Decoded by decodeUtf8: four-byte forms become surrogate pairs, and each ill-formed
+    // sequence one U+FFFD.
     static StringBuffer fromUtf8(const char* bytes, int count);
 
 private:

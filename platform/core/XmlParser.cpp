@@ -6,6 +6,7 @@
 #include "platform/core/ByteBuffer.h"
 #include "platform/core/Exception.h"
 #include "platform/core/InputStream.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -246,6 +247,9 @@ void XmlParser::readStartTag() {
         if (c == '=') {
             fail(u"XmlParser error: An attribute mName expected in startTag");
         }
+        if (m_attributeCount == MaxAttributes) {
+            fail(u"XmlParser error: Too many attributes in startTag");
+        }
         int mark = m_textLength;
         readName();
         String name = makeString(mark);
@@ -455,50 +459,5 @@ String XmlParser::decodeUtf8(const uint8_t* b, int count) {
         large.reset(new char16_t[size_t(count)]);
         out = large.get();
     }
-    auto follows = [](uint8_t byte) { return (byte & 0xC0) == 0x80; };
-    int n = 0;
-    int i = 0;
-    while (i < count) {
-        const unsigned b0 = b[i];
-        const int remaining = count - i;
-        if (b0 < 0x80) {
-            out[n++] = char16_t(b0);
-            i += 1;
-        } else if (b0 >= 0xC0 && b0 <= 0xDF) {
-            if (remaining < 2) {
-                break;
-            }
-            if (follows(b[i + 1])) {
-                out[n++] = char16_t((b0 & 0x1F) * 64 + (b[i + 1] & 0x3F));
-            }
-            i += 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            if (remaining < 3) {
-                break;
-            }
-            if (follows(b[i + 1]) && follows(b[i + 2])) {
-                out[n++] = char16_t(((b0 * 64 + (b[i + 1] & 0x3Fu)) * 64 + (b[i + 2] & 0x3Fu)) & 0xFFFF);
-            }
-            i += 3;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            if (remaining < 4) {
-                break;
-            }
-            if (follows(b[i + 1]) && follows(b[i + 2]) && follows(b[i + 3])) {
-                uint32_t code = ((b0 & 0x07u) << 18) | ((b[i + 1] & 0x3Fu) << 12) | ((b[i + 2] & 0x3Fu) << 6) |
-                                (b[i + 3] & 0x3Fu);
-                if (code < 0x10000) {
-                    out[n++] = char16_t(code);
-                } else if (code <= 0x10FFFF) {
-                    code -= 0x10000;
-                    out[n++] = char16_t(0xD800 + (code >> 10));
-                    out[n++] = char16_t(0xDC00 + (code & 0x3FF));
-                }
-            }
-            i += 4;
-        } else {
-            i += 1;
-        }
-    }
-    return String::fromChars(out, n);
+    return String::fromChars(out, ::decodeUtf8(b, count, out));
 }

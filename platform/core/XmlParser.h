@@ -22,6 +22,8 @@ public:
 
     // The sixteenth open element is refused.
     static constexpr int MaxDepth = 16;
+    // A start tag with more attributes is refused, so one tag cannot hold the memory of millions.
+    static constexpr int MaxAttributes = 256;
     // One name, attribute value or text event may not collect more bytes than this.
     static constexpr int MaxTextLength = 32 * 1024 * 1024;
 
@@ -65,7 +67,7 @@ public:
     int textLength() const { return m_textLength; }
 
 protected:
-    // Decodes UTF-8 by the rules of StringBuffer::fromUtf8.
+    // Decodes UTF-8 as StringBuffer::fromUtf8 does (the same decoder).
     static String decodeUtf8(const uint8_t* bytes, int count);
 
 private:

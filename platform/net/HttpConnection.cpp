@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/core/Base64.h"
 #include "platform/core/Utf8.h"
 #include "platform/net/FormData.h"
 #include "platform/net/HttpInputStream.h"
@@ -14,6 +15,9 @@
 
 #ifndef TOLVANE_HTTP_IDLE_TIMEOUT_MS
 #define TOLVANE_HTTP_IDLE_TIMEOUT_MS 30000
+#endif
+#ifndef TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS
+#define TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS 120000
 #endif
 
 namespace {
@@ -81,14 +85,32 @@ std::optional<long long> parseDecimal(const String& text) {
     return negative ? -value : value;
 }
 
+// The user name and password of the address as the server's basic authentication takes them:
+// "name:password" in base64, on one line.
+std::string basicCredentials(const std::string& userName, const std::string& password) {
+    std::string pair = userName + ":" + password;
+    std::string encoded(static_cast<std::size_t>(base64EncodedLength(static_cast<int>(pair.size()))), '\0');
+    base64Encode(reinterpret_cast<const std::uint8_t*>(pair.data()), static_cast<int>(pair.size()), encoded.data());
+    std::string line;
+    for (char c : encoded) {
+        if (c != '\n' && c != '\0') {
+            line += c;
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection() = default;
 
 HttpConnection::~HttpConnection() = default;
 
-int HttpConnection::idleTimeoutMs() {
-    const char* text = std::getenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS");
+namespace {
+
+// A positive number of milliseconds from the environment, else the build's value.
+int millisSetting(const char* name, int buildValue) {
+    const char* text = std::getenv(name);
     if (text != nullptr && *text != '\0') {
         char* end = nullptr;
         long value = std::strtol(text, &end, 10);
@@ -96,11 +118,22 @@ int HttpConnection::idleTimeoutMs() {
             return static_cast<int>(value);
         }
     }
-    return TOLVANE_HTTP_IDLE_TIMEOUT_MS;
+    return buildValue;
+}
+
+}  // namespace
+
+int HttpConnection::idleTimeoutMs() {
+    return millisSetting("TOLVANE_HTTP_IDLE_TIMEOUT_MS", TOLVANE_HTTP_IDLE_TIMEOUT_MS);
+}
+
+int HttpConnection::exchangeTimeoutMs() {
+    return millisSetting("TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS", TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS);
 }
 
 bool HttpConnection::open(const String& url) {
     m_url = url;
+    m_deadlineMs = Socket::steadyMillis() + exchangeTimeoutMs();
     return connectNetwork(url, m_proxy, m_access);
 }
 
@@ -130,14 +163,27 @@ bool HttpConnection::connect() {
         recordNetworkError(EINVAL, String(u"InternetConnect"));
         return false;
     }
-    m_socket = std::make_unique<Socket>();
+    Socket* socket;
+    {
+        std::lock_guard<std::mutex> hold(m_socketLock);
+        if (m_aborted.load(std::memory_order_acquire)) {
+            recordNetworkError(ECANCELED, String(u"InternetConnect"));
+            return false;
+        }
+        m_socket = std::make_unique<Socket>();
+        socket = m_socket.get();
+    }
     int idle = idleTimeoutMs();
-    m_socket->setIdleTimeouts(idle, idle);
+    socket->setIdleTimeouts(idle, idle);
+    if (m_deadlineMs == 0) {
+        m_deadlineMs = Socket::steadyMillis() + exchangeTimeoutMs();
+    }
+    socket->setDeadline(m_deadlineMs);
     const std::string& host = m_proxy.has_value() ? m_proxy->host : m_target->host();
     int port = m_proxy.has_value() ? m_proxy->port : m_target->port();
-    if (!m_socket->connect(host, port, ConnectTimeoutMs)) {
-        recordNetworkError(m_socket->lastError(), String(u"InternetConnect"));
-        m_socket.reset();
+    // The socket stays until the connection goes: abort() may be shutting it down right now.
+    if (!socket->connect(host, port, ConnectTimeoutMs)) {
+        recordNetworkError(socket->lastError(), String(u"InternetConnect"));
         return false;
     }
     m_path = m_target->path();
@@ -151,7 +197,7 @@ bool HttpConnection::openRequest(const char16_t* method) {
         char16_t c = name.text()[i];
         validMethod = validMethod && c >= u'A' && c <= u'Z';
     }
-    if (!m_socket || !validMethod || hasControls(m_path)) {
+    if (!m_socket || !m_socket->isOpen() || !validMethod || hasControls(m_path)) {
         recordNetworkError(EINVAL, String(u"HttpOpenRequest"));
         return false;
     }
@@ -186,6 +232,7 @@ bool HttpConnection::send(const FormData& form) {
         recordNetworkError(ENOTCONN, context);
         return false;
     }
+    auto failure = [this](int code) { return wasAborted() ? ECANCELED : code; };
     std::unique_ptr<std::uint8_t[]> body;
     int bodyLength = form.getBytes(body);
 
@@ -209,6 +256,9 @@ bool HttpConnection::send(const FormData& form) {
     std::string head = m_method + " " + target + " HTTP/1.0\r\n";
     head += "Host: " + m_target->hostHeader() + "\r\n";
     head += std::string("User-Agent: ") + s_userAgent + "\r\n";
+    if (m_target->hasCredentials()) {
+        head += "Authorization: Basic " + basicCredentials(m_target->userName(), m_target->password()) + "\r\n";
+    }
     for (const std::string& line : m_headers) {
         head += line + "\r\n";
     }
@@ -218,7 +268,7 @@ bool HttpConnection::send(const FormData& form) {
     std::string request = head;
     request.append(reinterpret_cast<const char*>(body.get()), static_cast<std::size_t>(bodyLength));
     if (!m_socket->sendAll(request.data(), request.size())) {
-        recordNetworkError(m_socket->lastError(), context);
+        recordNetworkError(failure(m_socket->lastError()), context);
         return false;
     }
 
@@ -231,7 +281,7 @@ bool HttpConnection::send(const FormData& form) {
     while (headEnd == std::string::npos) {
         long got = m_socket->receive(chunk, sizeof chunk);
         if (got <= 0) {
-            recordNetworkError(got == 0 ? ECONNABORTED : m_socket->lastError(), context);
+            recordNetworkError(failure(got == 0 ? ECONNABORTED : m_socket->lastError()), context);
             return false;
         }
         std::size_t from = m_pending.size() >= 3 ? m_pending.size() - 3 : 0;
@@ -371,6 +421,9 @@ std::unique_ptr<HttpInputStream> HttpConnection::openResponse() {
 }
 
 long HttpConnection::readBody(std::uint8_t* buffer, std::size_t size) {
+    if (wasAborted()) {
+        return -1;
+    }
     if (m_pendingOffset < m_pending.size()) {
         std::size_t count = std::min(size, m_pending.size() - m_pendingOffset);
         std::copy_n(m_pending.data() + m_pendingOffset, count, buffer);
@@ -380,14 +433,21 @@ long HttpConnection::readBody(std::uint8_t* buffer, std::size_t size) {
     if (!m_socket) {
         return 0;
     }
-    return m_socket->receive(buffer, size);
+    long got = m_socket->receive(buffer, size);
+    // A cut connection reads as ended; it is not the end of the body.
+    return wasAborted() ? -1 : got;
 }
 
 int HttpConnection::lastReadError() const {
+    if (wasAborted()) {
+        return ECANCELED;
+    }
     return m_socket ? m_socket->lastError() : 0;
 }
 
-void HttpConnection::abortReads() {
+void HttpConnection::abort() {
+    m_aborted.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> hold(m_socketLock);
     if (m_socket) {
         m_socket->shutdown();
     }

@@ -3,8 +3,10 @@
 // network and pick a proxy, connect, state the request, send it with its body, read the status
 // line and headers, then hand out the body as an HttpInputStream. Each failing step returns
 // false and leaves the last network error (its code and the step's context).
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ public:
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
-    // Keeps the URL and runs the network step.
+    // Keeps the URL and runs the network step. The exchange's overall time limit starts here.
     bool open(const String& url);
 
     // Connected when the kernel has a default route or the URL's host is this machine; then the
@@ -83,15 +85,25 @@ public:
     long readBody(std::uint8_t* buffer, std::size_t size);
     int lastReadError() const;
 
-    // Ends a read waiting on another thread; safe from any thread.
-    void abortReads();
+    // Ends the exchange from any thread: a connect, read or write waiting on another thread
+    // returns at once, and every later step and read fails (reads with ECANCELED).
+    void abort();
+    bool wasAborted() const { return m_aborted.load(std::memory_order_acquire); }
 
     // Milliseconds a read or write may wait without progress: the environment variable
     // TOLVANE_HTTP_IDLE_TIMEOUT_MS, else the build's value.
     static int idleTimeoutMs();
 
+    // Milliseconds one whole exchange may take, from open() to the body's last byte, however
+    // the server paces its bytes: the environment variable TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS,
+    // else the build's value.
+    static int exchangeTimeoutMs();
+
 private:
+    std::atomic<bool> m_aborted{false};
+    std::mutex m_socketLock;  // guards m_socket's creation against abort() from another thread
     std::unique_ptr<Socket> m_socket;
+    long long m_deadlineMs = 0;  // of the monotonic clock; 0 until open()
     String m_url;
     String m_path;
     String m_responseHeaders;

@@ -15,11 +15,13 @@
 #include "platform/net/NetworkError.h"
 
 // What the stream and its reader thread share. The body is kept in blocks made as data
-// arrives, so a declared length never reserves memory the server does not send; the reader
-// writes only past `received` and the stream reads only below it.
+// arrives, and the reader stays at most a few blocks ahead of the stream, so neither a declared
+// length nor a slow parser makes it hold more than that; the reader writes only past `received`
+// and the stream reads only below it.
 class HttpBodyState : public Thread {
 public:
     static constexpr int BlockSize = 64 * 1024;
+    static constexpr int BlocksAhead = 4;
 
     HttpBodyState(HttpConnection* connection, int size) : m_connection(connection), m_size(size) {}
 
@@ -31,44 +33,46 @@ public:
         }
     }
 
-    // Asks the reader to stop, wakes a read it waits in, and waits until run has returned its
-    // last touch of this object; only then may the owner free it.
+    // Asks the reader to stop, wakes a read or a wait for room it is in, and waits until run has
+    // returned its last touch of this object; only then may the owner free it.
     void stop() {
         m_stopping.store(true, std::memory_order_release);
-        m_connection->abortReads();
+        m_connection->abort();
         std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.notify_all();
         m_changed.wait(hold, [this] { return m_finished; });
     }
 
-    // Copies up to n bytes at `taken` into out; 0 once the reader ended with nothing left,
-    // -1 when it ended with an error. Waits only while no data is waiting.
+    // Copies up to n bytes at `taken` into out; 0 once the whole declared body was handed out,
+    // -1 when the reader ended with an error or before the declared length. Waits only while
+    // no data is waiting.
     int take(std::uint8_t* out, int n) {
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [this] { return m_received > m_taken || m_finished; });
         if (m_received == m_taken) {
-            return m_error != 0 ? -1 : 0;
+            return m_error != 0 || m_taken < m_size ? -1 : 0;
         }
         int copied = 0;
         while (copied < n && m_taken < m_received) {
-            std::size_t block = static_cast<std::size_t>(m_taken - m_firstBlockOffset) / BlockSize;
             int offset = static_cast<int>((m_taken - m_firstBlockOffset) % BlockSize);
             int count = std::min({n - copied, BlockSize - offset,
                                   static_cast<int>(m_received - m_taken)});
-            std::memcpy(out + copied, m_blocks[block].get() + offset, static_cast<std::size_t>(count));
+            std::memcpy(out + copied, m_blocks.front().get() + offset, static_cast<std::size_t>(count));
             copied += count;
             m_taken += count;
-            // A block handed out completely is freed at once.
+            // A block handed out completely is freed at once, which makes room for the reader.
             if (offset + count == BlockSize) {
                 m_blocks.pop_front();
                 m_firstBlockOffset += BlockSize;
+                m_changed.notify_all();
             }
         }
         return copied;
     }
 
-    bool finished() {
+    long long peak() {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_finished && m_received == m_taken;
+        return m_peak;
     }
 
 protected:
@@ -79,12 +83,17 @@ protected:
             std::uint8_t* target;
             int room;
             {
-                std::lock_guard<std::mutex> hold(m_lock);
+                std::unique_lock<std::mutex> hold(m_lock);
                 long long blockEnd = m_firstBlockOffset + static_cast<long long>(m_blocks.size()) * BlockSize;
                 if (received == blockEnd) {
+                    m_changed.wait(hold, [this] {
+                        return m_blocks.size() < BlocksAhead || m_stopping.load(std::memory_order_acquire);
+                    });
+                    if (m_stopping.load(std::memory_order_acquire)) {
+                        break;
+                    }
                     m_blocks.push_back(std::make_unique<std::uint8_t[]>(
                         static_cast<std::size_t>(std::min<long long>(BlockSize, m_size - received))));
-                    blockEnd += BlockSize;
                 }
                 int offset = static_cast<int>((received - m_firstBlockOffset) % BlockSize);
                 target = m_blocks.back().get() + offset;
@@ -106,6 +115,7 @@ protected:
             received += got;
             std::lock_guard<std::mutex> hold(m_lock);
             m_received = received;
+            m_peak = std::max(m_peak, m_received - m_taken);
             m_changed.notify_all();
         }
         // The last touch of this object: the owner may free it once the lock is released.
@@ -129,6 +139,7 @@ private:
     long long m_taken = 0;
     bool m_finished = false;
     int m_error = 0;
+    long long m_peak = 0;
 };
 
 HttpInputStream::HttpInputStream(HttpConnection* connection, int declaredLength)
@@ -155,6 +166,10 @@ void HttpInputStream::close() {
     m_filled = 0;
     m_position = 0;
     m_remaining = 0;
+}
+
+long long HttpInputStream::readAheadPeak() const {
+    return m_state ? m_state->peak() : 0;
 }
 
 int HttpInputStream::readBytes(std::uint8_t* buffer, int n) {
@@ -197,7 +212,12 @@ bool HttpInputStream::fillDirect() {
         fail();
     }
     if (got == 0) {
+        // A body that ends before its declared length is cut short, not complete.
+        bool cut = m_remaining > 0;
         m_remaining = 0;
+        if (cut) {
+            fail();
+        }
         return false;
     }
     if (m_remaining > 0) {

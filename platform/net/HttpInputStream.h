@@ -1,8 +1,9 @@
 #pragma once
 // The body of an HTTP response as a pull stream. A body of at most 8192 declared bytes is read
-// from the connection on demand; a longer one is read ahead by a thread of its own, so parsing
-// on the worker overlaps the transfer. Its owner calls close() before deleting it and before
-// the connection goes; close() stops and waits for the reader.
+// from the connection on demand; a longer one is read ahead by a thread of its own, a few blocks
+// ahead of the parser at most, so parsing on the worker overlaps the transfer without holding
+// the body. Fewer bytes than declared is an error, not a shorter body. Its owner calls close()
+// before deleting it and before the connection goes; close() stops and waits for the reader.
 #include <cstdint>
 #include <memory>
 
@@ -31,6 +32,8 @@ public:
     void close() override;
 
     bool usesReaderThread() const { return m_state != nullptr; }
+    // The most body bytes the reader thread held at once so far (for tests); 0 without one.
+    long long readAheadPeak() const;
 
 private:
     bool fill();

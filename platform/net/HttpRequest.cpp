@@ -3,10 +3,29 @@
 #include <memory>
 
 #include "platform/core/Exception.h"
+#include "platform/core/Utf8.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpEngineHooks.h"
 #include "platform/net/HttpInputStream.h"
 #include "platform/net/HttpUrl.h"
+
+namespace {
+
+bool sameHost(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 HttpRequest::HttpRequest(HttpEngineHooks* engine, int kind) : m_kind(kind), m_engine(engine) {}
 
@@ -33,10 +52,19 @@ void HttpRequest::setHost(const String& host) {
         return;
     }
     int port = 80;
+    StringBuffer url(u"http://");
     if (std::optional<HttpUrl> current = HttpUrl::parse(m_baseUrl)) {
         port = current->port();
+        // The address's user name and password stay with its own host and never travel on.
+        std::string named = toUtf8(host);
+        if (named.size() >= 2 && named.front() == '[' && named.back() == ']') {
+            named = named.substr(1, named.size() - 2);
+        }
+        if (current->hasCredentials() && sameHost(named, current->host())) {
+            url.append(fromUtf8(current->userInfo()));
+            url.append(u'@');
+        }
     }
-    StringBuffer url(u"http://");
     bool ipv6 = host.indexOf(u':') >= 0 && host.charAt(0) != u'[';
     if (ipv6) {
         url.append(u'[');
@@ -55,6 +83,8 @@ int HttpRequest::post() {
     url.append(m_query.text());
 
     HttpConnection connection;
+    // Known to the engine while it runs, so shutting down can cut it.
+    HttpExchangeGroup::Member exchange(m_engine != nullptr ? &m_engine->exchanges() : nullptr, connection);
     if (!connection.open(url.toString()) || !connection.connect() || !connection.openRequest(u"POST") ||
         !connection.addHeader(HttpConnection::ContentType,
                               String(u"application/x-www-form-urlencoded; charset=utf-8")) ||
@@ -81,7 +111,9 @@ int HttpRequest::post() {
     try {
         result = handleResponse(*body, contentLength, uncompressed);
     } catch (const Exception& failure) {
-        if (!failure.message().isEmpty()) {
+        // An exchange cut because the engine shuts down is no failure to tell anyone about.
+        bool cutAtStop = connection.wasAborted() && m_engine != nullptr && m_engine->isStopping();
+        if (!failure.message().isEmpty() && !cutAtStop) {
             onError(failure.message());
         }
         result = 0;

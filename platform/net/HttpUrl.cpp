@@ -35,6 +35,36 @@ bool isHostName(const std::string& text) {
     return text.back() != '-';
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// %XX escapes undone; a '%' not followed by two hex digits stands for itself.
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool escape = text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                      hexValue(text[i + 2]) >= 0;
+        if (escape) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool HttpUrl::isValidHost(const String& host) {
@@ -68,12 +98,23 @@ std::optional<HttpUrl> HttpUrl::parse(const String& url) {
     std::size_t authorityEnd = text.find_first_of("/?#", 7);
     std::string authority = text.substr(7, authorityEnd == std::string::npos ? std::string::npos
                                                                               : authorityEnd - 7);
+    HttpUrl result;
     std::size_t at = authority.rfind('@');
     if (at != std::string::npos) {
+        std::string userInfo = authority.substr(0, at);
+        std::size_t colon = userInfo.find(':');
+        result.m_hasCredentials = true;
+        result.m_userInfo = userInfo;
+        result.m_userName = percentDecoded(userInfo.substr(0, colon));
+        if (colon != std::string::npos) {
+            result.m_password = percentDecoded(userInfo.substr(colon + 1));
+        }
+        if (result.m_userName.find(':') != std::string::npos) {
+            return std::nullopt;
+        }
         authority = authority.substr(at + 1);
     }
 
-    HttpUrl result;
     std::string portText;
     if (!authority.empty() && authority.front() == '[') {
         std::size_t close = authority.find(']');

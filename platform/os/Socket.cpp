@@ -1,5 +1,6 @@
 #include "platform/os/Socket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,18 @@ long long nowMs() {
 
 }  // namespace
 
+long long Socket::steadyMillis() {
+    return nowMs();
+}
+
+bool Socket::pastDeadline() {
+    if (m_deadlineMs > 0 && nowMs() >= m_deadlineMs) {
+        m_lastError = ETIMEDOUT;
+        return true;
+    }
+    return false;
+}
+
 Socket::Socket() = default;
 
 Socket::~Socket() {
@@ -34,8 +47,14 @@ void Socket::setIdleTimeouts(int readMs, int writeMs) {
 
 bool Socket::connect(const std::string& host, int port, int timeoutMs) {
     close();
-    m_shutdown.store(false, std::memory_order_release);
     long long deadline = nowMs() + timeoutMs;
+    if (m_deadlineMs > 0 && m_deadlineMs < deadline) {
+        deadline = m_deadlineMs;
+    }
+    if (m_shutdown.load(std::memory_order_acquire)) {
+        m_lastError = ECANCELED;
+        return false;
+    }
     if (host.empty() || port <= 0 || port > 65535) {
         m_lastError = EINVAL;
         return false;
@@ -77,29 +96,45 @@ bool Socket::connectAddress(const void* address, unsigned length, int family, lo
         m_lastError = errno;
         return false;
     }
+    {
+        // Published before the wait, so a shutdown() from another thread wakes it.
+        std::lock_guard<std::mutex> hold(m_fdLock);
+        if (m_shutdown.load(std::memory_order_acquire)) {
+            ::close(fd);
+            m_lastError = ECANCELED;
+            return false;
+        }
+        m_connectingFd = fd;
+    }
+    auto fail = [&](int error) {
+        {
+            std::lock_guard<std::mutex> hold(m_fdLock);
+            m_connectingFd = -1;
+        }
+        ::close(fd);
+        m_lastError = m_shutdown.load(std::memory_order_acquire) ? ECANCELED : error;
+        return false;
+    };
     int result = ::connect(fd, static_cast<const sockaddr*>(address), length);
     if (result != 0 && errno != EINPROGRESS) {
-        m_lastError = errno;
-        ::close(fd);
-        return false;
+        return fail(errno);
     }
     if (result != 0) {
         pollfd entry{fd, POLLOUT, 0};
         for (;;) {
             long long left = deadline - nowMs();
             if (left <= 0) {
-                m_lastError = ETIMEDOUT;
-                ::close(fd);
-                return false;
+                return fail(ETIMEDOUT);
             }
             int ready = ::poll(&entry, 1, static_cast<int>(left));
+            if (m_shutdown.load(std::memory_order_acquire)) {
+                return fail(ECANCELED);
+            }
             if (ready > 0) {
                 break;
             }
             if (ready < 0 && errno != EINTR) {
-                m_lastError = errno;
-                ::close(fd);
-                return false;
+                return fail(errno);
             }
         }
         int error = 0;
@@ -108,10 +143,15 @@ bool Socket::connectAddress(const void* address, unsigned length, int family, lo
             error = errno;
         }
         if (error != 0) {
-            m_lastError = error;
-            ::close(fd);
-            return false;
+            return fail(error);
         }
+    }
+    std::lock_guard<std::mutex> hold(m_fdLock);
+    m_connectingFd = -1;
+    if (m_shutdown.load(std::memory_order_acquire)) {
+        ::close(fd);
+        m_lastError = ECANCELED;
+        return false;
     }
     m_fd.store(fd, std::memory_order_release);
     m_lastError = 0;
@@ -126,6 +166,9 @@ bool Socket::waitFor(short events, int timeoutMs) {
         if (m_shutdown.load(std::memory_order_acquire)) {
             return true;
         }
+        if (pastDeadline()) {
+            return false;
+        }
         int wait = -1;
         if (timeoutMs > 0) {
             long long left = deadline - nowMs();
@@ -134,6 +177,10 @@ bool Socket::waitFor(short events, int timeoutMs) {
                 return false;
             }
             wait = static_cast<int>(left);
+        }
+        if (m_deadlineMs > 0) {
+            long long left = m_deadlineMs - nowMs();
+            wait = wait < 0 ? static_cast<int>(left) : static_cast<int>(std::min<long long>(wait, left));
         }
         int ready = ::poll(&entry, 1, wait);
         if (ready > 0) {
@@ -152,6 +199,9 @@ bool Socket::sendAll(const void* data, std::size_t size) {
         int fd = m_fd.load(std::memory_order_acquire);
         if (fd < 0 || m_shutdown.load(std::memory_order_acquire)) {
             m_lastError = EPIPE;
+            return false;
+        }
+        if (pastDeadline()) {
             return false;
         }
         ssize_t sent = ::send(fd, bytes, size, MSG_NOSIGNAL);
@@ -188,6 +238,10 @@ long Socket::receive(void* buffer, std::size_t size) {
         if (m_shutdown.load(std::memory_order_acquire)) {
             return 0;
         }
+        // Checked before every read: a peer that always has a byte ready never makes us wait.
+        if (pastDeadline()) {
+            return -1;
+        }
         ssize_t got = ::recv(fd, buffer, size, 0);
         if (got >= 0) {
             return static_cast<long>(got);
@@ -207,14 +261,20 @@ long Socket::receive(void* buffer, std::size_t size) {
 }
 
 void Socket::shutdown() {
+    std::lock_guard<std::mutex> hold(m_fdLock);
     m_shutdown.store(true, std::memory_order_release);
     int fd = m_fd.load(std::memory_order_acquire);
     if (fd >= 0) {
         ::shutdown(fd, SHUT_RDWR);
     }
+    // A connection still being made is ended too, which wakes the wait for it.
+    if (m_connectingFd >= 0) {
+        ::shutdown(m_connectingFd, SHUT_RDWR);
+    }
 }
 
 void Socket::close() {
+    std::lock_guard<std::mutex> hold(m_fdLock);
     int fd = m_fd.exchange(-1, std::memory_order_acq_rel);
     if (fd >= 0) {
         ::close(fd);

@@ -89,6 +89,13 @@ void appendFileName(StringBuffer& out, double id, int32_t part, const char16_t* 
     out.append(extension != nullptr ? extension : u"");
 }
 
+// A cache folder that is a symbolic link would lead writes, and a reset's deletions, to
+// wherever it points: such a folder is refused as a linked file is.
+bool isLinkedFolder(const String& path) {
+    struct stat info;
+    return lstat(withoutTrailingSlash(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool writeAll(int fd, const uint8_t* bytes, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
@@ -128,11 +135,19 @@ void cacheFolder(StringBuffer& out, const char16_t* kind, bool create) {
         settings().setStorageExtraFolder(kind, root);
     }
     out.append(root);
+    if (isLinkedFolder(root)) {
+        out.clear();
+        return;
+    }
     if (kind != nullptr) {
         out.append(u'/');
         out.append(kind);
         if (create) {
             makeFolder(out.toString());
+        }
+        if (isLinkedFolder(out.toString())) {
+            out.clear();
+            return;
         }
     }
     out.append(u'/');
@@ -160,6 +175,9 @@ String cacheFilePath(const char16_t* kind, const char16_t* extension, double id,
     }
     path.append(cacheItemFolderName(id));
     makeFolder(path.toString());
+    if (isLinkedFolder(path.toString())) {
+        return String();
+    }
     path.append(u'/');
     appendFileName(path, id, part, extension);
     return path.toString();

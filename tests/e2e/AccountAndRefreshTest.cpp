@@ -7,6 +7,7 @@
 #include "data/store/ArticleListCache.h"
 #include "data/store/HeadlineCursor.h"
 #include "data/store/SettingsTable.h"
+#include "tests/support/FuzzSeeds.h"
 
 namespace e2e {
 namespace {
@@ -70,8 +71,20 @@ TEST_F(EndToEnd, FreshAccountIsMadeFromAnEncryptedHashWithoutEverSendingThePassw
     EXPECT_EQ(accountFeeds(*server).size(), 11u) << "the sample tabs were added to the account";
 }
 
+// The database as the engine left it (its write-ahead log included), for the damaged-database
+// fuzz target to start from.
+void saveDatabaseSeed(Engine& engine) {
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(engine.database().handle(), "main", &size, 0);
+    if (image != nullptr) {
+        testsupport::saveFuzzSeed("database", image, static_cast<std::size_t>(size));
+        sqlite3_free(image);
+    }
+}
+
 TEST_F(EndToEnd, RefreshStoresEverySampleFeedAndAnnouncesItsHeadlineLists) {
     createAccount();
+    saveDatabaseSeed(*engine);
     const std::vector<double> feeds = accountFeeds(*server);
     ASSERT_FALSE(feeds.empty());
     // What the server has for those feeds, asked the same way (ten items a feed) in one page.
@@ -128,6 +141,7 @@ TEST_F(EndToEnd, RefreshStoresEverySampleFeedAndAnnouncesItsHeadlineLists) {
     }
     sqlite3_finalize(folders);
     EXPECT_GE(folderCount, 5);
+    saveDatabaseSeed(*engine);
 }
 
 TEST_F(EndToEnd, SecondRefreshSendsTheStoredTokensAndReceivesOnlyWhatIsNew) {

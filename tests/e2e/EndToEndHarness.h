@@ -25,6 +25,7 @@
 #include "platform/core/Utf8.h"
 #include "platform/net/NetworkError.h"
 #include "platform/services/SettingsStore.h"
+#include "tests/support/TestFolders.h"
 
 namespace e2e {
 
@@ -94,6 +95,14 @@ constexpr int WaitMillis = 30000;
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A profile of this test's own, also when the tests of this program run in one process:
+        // its own settings, registry, database and caches, nothing of the test before it.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        profile.push_back(std::make_unique<testsupport::ScopedVariable>(
+            "XDG_DATA_HOME", testsupport::freshFolder(name + "-data").c_str()));
+        profile.push_back(std::make_unique<testsupport::ScopedVariable>(
+            "XDG_CONFIG_HOME", testsupport::freshFolder(name + "-config").c_str()));
+        settings().loadDefaults(true);
         server = std::make_unique<StandInProcess>();
         setenv("TOLVANE_SERVER_URL", server->url().c_str(), 1);
         startEngine();
@@ -244,6 +253,7 @@ protected:
         return std::string();
     }
 
+    std::vector<std::unique_ptr<testsupport::ScopedVariable>> profile;
     std::unique_ptr<StandInProcess> server;
     UiThreadPump pump;
     RecordingListener listener;

@@ -46,6 +46,30 @@ TEST_F(EndToEnd, MailPostedOfflineIsSentOnceOnTheNextRefresh) {
     EXPECT_EQ(requestsTo("/tolvfeed/mailitem").size(), 1u);
 }
 
+// A kept mail the server refuses for good is not a network failure: its refusal is shown once and
+// the mail is not tried again at every later refresh.
+TEST_F(EndToEnd, AKeptMailTheServerRefusesIsShownOnceAndNotTriedAgain) {
+    createAccount();
+    ASSERT_TRUE(run(TaskRefresh)) << listener.allMessages();
+    const double article = queryNumber("select col1 from articles where col2 = 101 limit 1");
+    engine->setOffline(true);
+    run(TaskMail, article, 0, u"nobody@mail.sample.test", u"Worth a read", u"");
+    ASSERT_EQ(queryNumber("select count(*) from tasks"), 1);
+
+    engine->setOffline(false);
+    engine->setResumeEnabled(true);
+    server->script(R"([{"kind": "error", "text": "No such address.", "path": "/tolvfeed/mailitem"}])");
+    listener.messages.clear();
+    ASSERT_TRUE(run(TaskRefresh)) << listener.allMessages();
+    ASSERT_TRUE(waitEnds(TaskMail, 2));
+    EXPECT_EQ(listener.lastEnd(TaskMail)->kind, EventFailed);
+    EXPECT_EQ(queryNumber("select count(*) from tasks"), 0) << "the refused mail's row is gone";
+    ASSERT_TRUE(run(TaskRefresh));
+    EXPECT_EQ(requestsTo("/tolvfeed/mailitem").size(), 1u);
+    EXPECT_EQ(listener.allMessages().find("No such address."), listener.allMessages().rfind("No such address."));
+    EXPECT_NE(listener.allMessages().find("No such address."), std::string::npos) << listener.allMessages();
+}
+
 // The refresh is a silenced exchange: its failure reaches the screens as the task's failed
 // event, never as a text box over whatever the user is reading.
 TEST_F(EndToEnd, RefreshFaultsFailTheRefreshAndLeaveTheDatabaseAsItWas) {
@@ -152,7 +176,7 @@ TEST_F(EndToEnd, FaultsOfASendTellTheUserWhatWentWrong) {
     };
     const Case cases[] = {
         {R"({"kind": "error", "text": "Closed for repairs."})", "Closed for repairs."},
-        {R"({"kind": "truncate", "bytes": 60})", "GZIPInputStream"},
+        {R"({"kind": "truncate", "bytes": 60})", "Http error"},
         {R"({"kind": "reset", "bytes": 40})", "Http error"},
         {R"({"kind": "status", "status": 503})", nullptr},
     };

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the UTF-8 decoder, then URL-encodes what it decoded. Whatever the
-// decoder keeps must come back unchanged through the URL encoding and through toUtf8.
+// Feeds arbitrary bytes to the UTF-8 decoder, then URL-encodes what it decoded. The decoder never
+// gives a lone surrogate (ill-formed bytes become U+FFFD), bytes that are well-formed UTF-8 come
+// back as they were through toUtf8, and the text comes back unchanged through the URL encoding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +38,19 @@ std::string urlDecode(const StringBuffer& encoded) {
     return bytes;
 }
 
+bool hasLoneSurrogate(const String& text) {
+    for (int i = 0; i < text.length(); ++i) {
+        char16_t ch = text.charAt(i);
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.length() && text.charAt(i + 1) >= 0xDC00 &&
+            text.charAt(i + 1) <= 0xDFFF) {
+            ++i;
+        } else if (ch >= 0xD800 && ch <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool sameChars(const String& a, const String& b) {
     if (a.length() != b.length()) return false;
     for (int i = 0; i < a.length(); ++i) {
@@ -52,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StringBuffer decoded = StringBuffer::fromUtf8(reinterpret_cast<const char*>(data), count);
     if (decoded.length() > count || decoded.text()[decoded.length()] != 0) std::abort();
     String text = decoded.toString();
+    if (hasLoneSurrogate(text)) std::abort();
+    bool replaced = false;
+    for (int i = 0; i < text.length(); ++i) {
+        replaced = replaced || text.charAt(i) == 0xFFFD;
+    }
+    std::string input(reinterpret_cast<const char*>(data), size);
+    if (!replaced && toUtf8(text) != input) std::abort();
 
     StringBuffer encoded;
     encoded.appendUrlEncoded(text);

@@ -1,4 +1,5 @@
 #include "tests/phonid/PhonidLibrary.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,7 @@ TEST_F(ModemNaiTest, AMotoHandsetAsksTheModemAndTakesTheThirdPiece) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
+        testsupport::saveFuzzSeed("modem", c.reply);
         testsupport::ScopedVariable oem("PHONID_OEM_TEXT", "Moto Q9c");
         FakeModem modem;
         ASSERT_TRUE(modem.ready());

@@ -82,7 +82,14 @@ void AccountSetupScreen::onEngineEvent(const EngineEvent& event) {
     // The account request reports its outcome more than once; only the first answer counts.
     if (!m_waitBox) return;
     if (event.kind == EventDone) {
-        finish();
+        // The request is done once the server answered, but only an answer that named the user
+        // registers one: without that, every refresh would be dropped and the set-up never
+        // offered again, so it is a failure the user can retry.
+        if (settings().isRegistered()) {
+            finish();
+        } else {
+            fail(m_engine.isOffline() ? StringOffline : StringServerUnavailable);
+        }
         return;
     }
     if (event.id1 > 0) {

@@ -13,6 +13,7 @@
 #include "platform/core/MemberCallback.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/SettingsStore.h"
+#include "ui/screens/PhotoGalleryScreen.h"
 #include "ui/screens/ServerText.h"
 #include "ui/screens/ShareActions.h"
 #include "ui/toolkit/CardPanel.h"
@@ -71,6 +72,8 @@ void ArticleScreen::activate() {
 }
 
 void ArticleScreen::deactivate() {
+    // Opened again, the article asks once more for the pictures it still lacks.
+    m_pictures.clear();
     if (!m_listening) return;
     m_listening = false;
     if (Engine* engine = Engine::instance()) engine->removeListener(this);
@@ -85,6 +88,7 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
     if (different) {
         view().setPosition(0, 0);
         m_ad = AdContent();
+        m_pictures.clear();
     }
     m_articleId = articleId;
     m_folderId = folderId;
@@ -109,8 +113,13 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
     if (different) engine->postAdRequestUrgent(articleId);
     if (record.seen() < 1) engine->post(TaskMarkSeen, articleId, 0);
     // Only a newly shown article is read by showing it: a rebuild of the open page after an
-    // event must not undo a "Mark unread" the user just chose.
-    if (different && !m_read && settings().getBool(AutoReadSetting)) toggleRead();
+    // event must not undo a "Mark unread" the user just chose. Showing sets the read mark
+    // rather than toggling it, so a toggle the user posts while this one still waits is not
+    // an equal task that the writer's queue would drop.
+    if (different && !m_read && settings().getBool(AutoReadSetting)) {
+        engine->post(TaskMarkRead, articleId, 0);
+        m_read = true;
+    }
 
     MarkupBuilder builder(page);
     addAction(u"b:back", &ArticleScreen::back);
@@ -128,20 +137,25 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
 
     const String& thumbnail = record.thumbnail();
     if (!thumbnail.isEmpty() && ServerText::isPictureName(thumbnail)) {
-        registerStyleClass(String(u"enclosure_photo.focus"), String(u"padding:2,2,2,2;background:blue"));
-        registerStyleClass(String(u"enclosure_photo"), String(u"padding:2,2,2,2"));
-        ImageCache::instance().imageFor(thumbnail, -1).requestDownloadAltIfAllowed(0);
-        addAction(u"b:photos", &ArticleScreen::showPhotos);
-        depth = builder.openLink(String(u"b:photos"), String(u"class=\"enclosure_photo\""));
-        builder.image(thumbnail);
-        builder.closeTo(depth);
+        m_pictures.ask(ImageCache::instance().imageFor(thumbnail, -1), thumbnail, -1);
+        // The thumbnail leads to the gallery only when there is a photo to show there.
+        if (PhotoGalleryScreen::hasPhotos(articleId)) {
+            registerStyleClass(String(u"enclosure_photo.focus"), String(u"padding:2,2,2,2;background:blue"));
+            registerStyleClass(String(u"enclosure_photo"), String(u"padding:2,2,2,2"));
+            addAction(u"b:photos", &ArticleScreen::showPhotos);
+            depth = builder.openLink(String(u"b:photos"), String(u"class=\"enclosure_photo\""));
+            builder.image(thumbnail);
+            builder.closeTo(depth);
+        } else {
+            builder.image(thumbnail);
+        }
         builder.br();
     }
 
     page.append(u"<s><color f=\"0x888888\">");
     const String& logo = record.logo();
     if (hasLogo(logo)) {
-        ImageCache::instance().imageFor(logo, -1).requestDownloadAltIfAllowed(0);
+        m_pictures.ask(ImageCache::instance().imageFor(logo, -1), logo, -1);
         builder.br();
         builder.imageWithAttributes(logo, String(u"align=\"left\""));
     }
@@ -333,8 +347,10 @@ void ArticleScreen::onEngineEvent(const EngineEvent& event) {
         if (event.id1 == m_articleId) onAdArrived(event);
     } else if (event.kind == EventDone && event.code == TaskFetchThumbnail) {
         repaint();
-    } else if (event.kind == EventDone && event.code >= TaskMarkRead && event.code <= TaskDeleteArticle &&
+    } else if (event.kind == EventDone && event.code >= TaskToggleUnread && event.code <= TaskDeleteArticle &&
                event.id1 == m_articleId) {
+        // The toggle too: the reading mark and a toggle of the user's may land in either order
+        // of their events, and the page shows what was stored last.
         rebuild();
     }
 }

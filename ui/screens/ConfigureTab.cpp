@@ -37,6 +37,13 @@ void ConfigureTab::select() {
 
 void ConfigureTab::deselect() {
     m_content.setShown(nullptr);
+    // Left while the selection is open (the "+" tab goes when no category is left): the
+    // selection closes unsaved and takes the tab-switch lock with it.
+    if (m_selectionShown) {
+        m_selection->unload();
+        m_selectionShown = false;
+        setTabBarLocked(false);
+    }
     if (m_button) m_button->setFocused(false);
 }
 

@@ -58,6 +58,9 @@ void EmailFormScreen::startFeedback() {
 }
 
 void EmailFormScreen::composeTo(const String& address) {
+    // A mail to a link's address is a plain mail: neither the invitation of an earlier "Tell a
+    // friend" (the server would send it flagged as one) nor an article.
+    m_mode = ModeSendArticle;
     m_message = String();
     m_articleId = 0;
     buildForm(address);

@@ -32,7 +32,7 @@ public:
     void startTellAFriend();
     // The form at once, addressed read-only to the brand's feedback address.
     void startFeedback();
-    // The form at once, addressed to the link's address; the mode stays as it was.
+    // The form at once, addressed to the link's address, for a plain mail without an article.
     void composeTo(const String& address);
 
     // Opens the form: the address field (preset to the given address, or to the feedback

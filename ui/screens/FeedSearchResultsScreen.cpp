@@ -102,6 +102,15 @@ void FeedSearchResultsScreen::renderResults() {
     const String noMatches(NoMatchingFeeds, true);
     StringBuffer markup;
     MarkupBuilder builder(markup);
+    // The page says what it shows, as the other check-list pages do: "Search: " and the text.
+    const int32_t title = builder.openCentre();
+    builder.openBold();
+    builder.appendResource(StringSearch);
+    StringBuffer searched;
+    ServerText::appendPlain(searched, m_searchText);
+    builder.append(String(u": ") + searched.toString());
+    builder.closeTo(title);
+    builder.br();
     for (int i = 0; i < m_results.count(); ++i) {
         const String address = m_results.keyAt(i);
         const FlaggedString result = m_results.valueAt(i);

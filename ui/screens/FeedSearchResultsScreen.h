@@ -16,6 +16,7 @@ public:
     static constexpr int32_t MenuBarResults = 2038;
     static constexpr int32_t CommandSelect = 2037;
     static constexpr int32_t NoMatchingFeeds = 2263;
+    static constexpr int32_t StringSearch = 2050;  // "Search", the page's title
 
     // delegate: the root controller; done: owned.
     FeedSearchResultsScreen(Controller* delegate, const String& searchText, bool urlOnly, Callback* done);

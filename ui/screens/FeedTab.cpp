@@ -37,8 +37,17 @@ FeedTab::FeedTab(Controller* owner, ArticleOpener* opener, double savedFolderId)
 }
 
 FeedTab::~FeedTab() {
+    closeManagementLock();
     m_content.setPageElement(nullptr);
     m_content.setHeader(nullptr);
+}
+
+// An open management screen holds the tab-switch lock; a tab that is left or goes away (its
+// category dropped out of a newly stored directory) takes the lock with it.
+void FeedTab::closeManagementLock() {
+    if (!m_content.headerShown()) return;
+    m_content.setHeaderShown(false);
+    setTabBarLocked(false);
 }
 
 bool FeedTab::buttonFocused() const { return m_button && m_button->isFocused(); }
@@ -54,6 +63,7 @@ void FeedTab::deselect() {
     m_page->detachList();
     m_content.setHeader(nullptr);
     if (m_management) m_management->unload();
+    closeManagementLock();
     if (m_button) m_button->setFocused(false);
 }
 

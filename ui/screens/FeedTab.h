@@ -63,6 +63,7 @@ protected:
 
 private:
     bool buttonFocused() const;
+    void closeManagementLock();
 
     Controller* m_owner;
     ArticleOpener* m_opener;

@@ -30,8 +30,7 @@ GroupTab::GroupTab(Controller* owner, ArticleOpener* opener, const FolderEntry& 
 GroupTab::~GroupTab() {
     listen(false);
     m_content.setShown(nullptr);
-    // The bar gives up the buttons it holds, so each is deleted once, here.
-    m_bar->setTabs(PointerVector(1));
+    // The buttons are this tab's alone; the bar only points at them.
     for (TabButton* button : m_buttons) delete button;
 }
 

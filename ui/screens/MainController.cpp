@@ -131,6 +131,10 @@ bool MainController::start() {
 
 void MainController::applySettings() {
     m_engine->setResumeEnabled(true);
+    applyCacheLimits();
+}
+
+void MainController::applyCacheLimits() {
     if (FileCache* thumbs = m_engine->thumbCache()) {
         thumbs->setLimit(settings().getInt(SettingThumbCacheKilobytes));
     }
@@ -347,6 +351,9 @@ int32_t MainController::askYesNoCancel(const String& text) {
 void MainController::onEngineEvent(const EngineEvent& event) {
     if (event.code == CodeSettingsSaved) {
         setFontFace(settings().getString(SettingFontFace), settings().getInt(SettingFontSize));
+        // The Cache page and "Restore defaults" change the limits; the caches follow now, not at
+        // the next start.
+        applyCacheLimits();
     }
 }
 

@@ -64,6 +64,8 @@ public:
     // Stops the engine and stops listening to it.
     void shutdown();
     void applySettings();
+    // The thumbnail and story caches' size limits from the settings.
+    void applyCacheLimits();
     void closeApplication();
 
     // The frame's pointer entry points: a press clears the capture and goes to the current screen;

@@ -50,6 +50,21 @@ void composeMailToMainScreen(Application*, const String& address) {
 
 const char16_t TabClass[] = u"tab";
 
+// The platform's opener, kept when the main screen puts its own hook in front of it.
+bool (*s_platformOpenUrl)(const String&) = nullptr;
+
+// A link that leaves for the browser: when no browser can be started the user is told so,
+// rather than the tap doing nothing.
+bool openUrlOrTell(const String& address) {
+    if (s_platformOpenUrl != nullptr && s_platformOpenUrl(address)) {
+        return true;
+    }
+    if (s_mainScreen != nullptr) {
+        s_mainScreen->showError(String(u"This link could not be opened: no web browser could be started."));
+    }
+    return false;
+}
+
 }  // namespace
 
 MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages)
@@ -108,6 +123,10 @@ MainScreen::MainScreen(MainController& root, Engine& engine, TabPageMaker* pages
 
     RichTextView::LinkHooks hooks = RichTextView::linkHooks();
     hooks.composeMailTo = &composeMailToMainScreen;
+    if (hooks.openUrl != &openUrlOrTell) {
+        s_platformOpenUrl = hooks.openUrl;
+        hooks.openUrl = &openUrlOrTell;
+    }
     RichTextView::setLinkHooks(hooks);
     s_mainScreen = this;
 }
@@ -120,9 +139,6 @@ MainScreen::~MainScreen() {
         m_content->takeChild(m_currentTab->getElement());
         m_currentTab = nullptr;
     }
-    // The bar lets go of the buttons (this screen deletes them below); with no current tab the
-    // listener call this makes changes nothing.
-    m_tabBar->setTabs(PointerVector());
     for (int i = 0; i < m_tabsById.count(); ++i) {
         delete static_cast<Tab*>(m_tabsById.valueAt(i));
     }
@@ -445,6 +461,14 @@ void MainScreen::closeNewVersionTab() {
     if (button == nullptr) {
         return;
     }
+    // The page goes away as soon as this returns; when it is the one shown, it leaves now,
+    // whether or not the bar has another tab to select in its place.
+    Tab* page = button->page();
+    if (page != nullptr && m_currentTab != nullptr && page->controller() == m_currentTab) {
+        m_content->takeChild(m_currentTab->getElement());
+        m_currentTab->onHidden();
+        m_currentTab = nullptr;
+    }
     m_tabBar->removeTab(button);
     m_buttons.erase(std::remove(m_buttons.begin(), m_buttons.end(), button), m_buttons.end());
     delete button;
@@ -478,7 +502,9 @@ void MainScreen::openArticle(double articleId, double folderId) {
         app->setBackKeyMode(0);
     }
     if (isFolderTypeP(folderId)) {
-        // The photo gallery is not part of this build yet: a photo folder opens nothing.
+        m_gallery->openAt(folderId, articleId);
+        m_root.pushScreen(m_photoPanel.get());
+        m_gallery->show();
         return;
     }
     BookmarkTable* directory = m_engine.isOpen() ? m_engine.directory() : nullptr;

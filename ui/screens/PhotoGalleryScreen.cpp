@@ -2,6 +2,7 @@
 
 #include "data/engine/Engine.h"
 #include "data/engine/EngineEvent.h"
+#include "data/store/ArticleListCache.h"
 #include "data/store/EnclosureTable.h"
 #include "platform/core/MemberCallback.h"
 #include "platform/core/StringBuffer.h"
@@ -25,6 +26,18 @@ constexpr int32_t CodeImageArrived = 48;
 constexpr int32_t KindJpeg = 1;
 // "of", between the photo number and the count.
 constexpr int32_t StringPhotoOf = 2580;
+// What an empty gallery says instead of showing a black page.
+constexpr int32_t StringNoPhotos = 2581;
+
+EnclosureTable* storedEnclosures() {
+    Engine* engine = Engine::instance();
+    return engine && engine->isOpen() ? engine->enclosures() : nullptr;
+}
+
+// Videos are not photos; an address with '"' cannot be named in the markup.
+bool isPhoto(const EnclosureRecord& record) {
+    return record.kind() == KindJpeg && ServerText::isPictureName(record.url());
+}
 
 }  // namespace
 
@@ -56,22 +69,48 @@ PhotoGalleryScreen::~PhotoGalleryScreen() {
 
 void PhotoGalleryScreen::openFirst(double articleId) {
     m_photos.clear();
+    m_pictures.clear();
     m_current = 0;
     addPhotosOf(articleId);
 }
 
+void PhotoGalleryScreen::openAt(double folderId, double articleId) {
+    m_photos.clear();
+    m_pictures.clear();
+    m_current = 0;
+    HeadlineCursor headlines;
+    ArticleListCache::instance().getList(headlines, folderId);
+    while (headlines.next()) {
+        ArticleSummary summary;
+        headlines.current(summary);
+        if (summary.id() == articleId) m_current = photoCount();
+        addPhotosOf(summary.id());
+    }
+    // The chosen article has no photo of its own and is the last: its place is past the end.
+    if (m_current >= photoCount()) m_current = photoCount() > 0 ? photoCount() - 1 : 0;
+}
+
 void PhotoGalleryScreen::addPhotosOf(double articleId) {
-    Engine* engine = Engine::instance();
-    EnclosureTable* table = engine && engine->isOpen() ? engine->enclosures() : nullptr;
+    EnclosureTable* table = storedEnclosures();
     if (table == nullptr) return;
     int count = table->countForArticle(articleId);
     for (int i = 0; i < count; ++i) {
         EnclosureRecord record;
         if (!table->getForArticle(articleId, i, record)) continue;
-        // Videos are not photos; an address with '"' cannot be named in the markup.
-        if (record.kind() != KindJpeg || !ServerText::isPictureName(record.url())) continue;
+        if (!isPhoto(record)) continue;
         m_photos.emplace_back(record.caption(), record.url());
     }
+}
+
+bool PhotoGalleryScreen::hasPhotos(double articleId) {
+    EnclosureTable* table = storedEnclosures();
+    if (table == nullptr) return false;
+    int count = table->countForArticle(articleId);
+    for (int i = 0; i < count; ++i) {
+        EnclosureRecord record;
+        if (table->getForArticle(articleId, i, record) && isPhoto(record)) return true;
+    }
+    return false;
 }
 
 void PhotoGalleryScreen::show() {
@@ -84,6 +123,8 @@ void PhotoGalleryScreen::show() {
 }
 
 void PhotoGalleryScreen::detach() {
+    // The next showing asks for the pictures it still lacks once more.
+    m_pictures.clear();
     if (!m_listening) return;
     if (Engine* engine = Engine::instance()) engine->removeListener(this);
     m_listening = false;
@@ -138,14 +179,21 @@ void PhotoGalleryScreen::layoutView(Graphics& g) {
     Rect c = m_view->getContentBounds();
     m_cover->setBounds(c);
     if (photoCount() == 0) {
-        // Nothing to page through: a black page.
+        // Nothing to page through: the page says so, in the position line's place.
         m_image->setImage(ImageHolder());
-        m_position->setBounds(Rect(c.x, c.y, c.width, 0));
+        m_image->setBounds(c);
+        StringBuffer markup;
+        markup.append(u"<color f=\"0xffffff\"><c>");
+        markup.appendResource(StringNoPhotos);
+        markup.append(u"</c></color>");
+        m_position->setMarkup(markup.toString());
+        m_position->setBounds(c);
+        m_position->layout(g);
         return;
     }
     const std::pair<String, String>& photo = m_photos[static_cast<size_t>(m_current)];
     ImageHolder image = ImageCache::instance().imageFor(photo.second, c.width);
-    image.requestDownloadAltIfAllowed(0);
+    m_pictures.ask(image, photo.second, c.width);
     m_image->setImage(image);
     m_image->setBounds(c);
     if (m_overlayShown) {
@@ -183,7 +231,7 @@ void PhotoGalleryScreen::layoutView(Graphics& g) {
 
 void PhotoGalleryScreen::requestImages(int32_t width) {
     for (const std::pair<String, String>& photo : m_photos) {
-        ImageCache::instance().imageFor(photo.second, width).requestDownloadAltIfAllowed(0);
+        m_pictures.ask(ImageCache::instance().imageFor(photo.second, width), photo.second, width);
     }
 }
 

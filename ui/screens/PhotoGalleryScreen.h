@@ -10,6 +10,7 @@
 
 #include "data/engine/EngineListener.h"
 #include "platform/core/String.h"
+#include "ui/screens/PictureRequests.h"
 #include "ui/toolkit/DelegatingController.h"
 
 class CardPanel;
@@ -33,7 +34,12 @@ public:
 
     // The article's photos, from its first.
     void openFirst(double articleId);
+    // The photos of every article of the folder's list, in its order, from the first photo of
+    // the chosen article (the next article's when it has none, the last photo at the end).
+    void openAt(double folderId, double articleId);
     void addPhotosOf(double articleId);
+    // Whether the article has a photo the gallery would show.
+    static bool hasPhotos(double articleId);
     // Listens to the engine and shows the position line; detach stops listening.
     void show();
     void detach();
@@ -84,6 +90,8 @@ private:
     bool m_overlayShown = true;
     int32_t m_overlayToken = 0;
     bool m_listening = false;
+    // Since the gallery was opened or shown.
+    PictureRequests m_pictures;
     PhotoView* m_view;  // ours
     ImageWidget* m_image;      // the view's
     RichTextView* m_position;  // the view's

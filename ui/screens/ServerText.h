@@ -12,7 +12,9 @@ public:
     // "<" and "&" written as entities; everything else as it stands.
     static void appendPlain(StringBuffer& out, const String& text);
     // The markup unchanged, except that an href or button target beginning "b:" is turned into
-    // one that names no action and no scheme, so choosing it opens nothing.
+    // one that names no action and no scheme, so choosing it opens nothing, and that it is closed
+    // off at its end: an open attribute value, a tag cut before its ">" and the elements left
+    // open are closed, so nothing the page writes after it becomes part of it.
     static void appendMarkup(StringBuffer& out, const String& markup);
     // Whether a server's picture address can stand as an attribute value of the markup: values
     // run to the next '"', so an address holding one would end early and the rest of it would be

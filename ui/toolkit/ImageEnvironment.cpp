@@ -1,5 +1,9 @@
 #include "ui/toolkit/ImageEnvironment.h"
 
+#include "data/engine/Engine.h"
+#include "data/engine/EngineEvent.h"
+#include "data/engine/EngineListener.h"
+#include "data/engine/EngineTask.h"
 #include "platform/app/Application.h"
 
 namespace {
@@ -8,6 +12,23 @@ Display* s_display = nullptr;
 ImageDownloadPoster* s_poster = nullptr;
 Display* s_lastResolved = nullptr;
 uint32_t s_generation = 1;
+uint32_t s_requestRound = 1;
+
+class RefreshFollower final : public EngineListener {
+public:
+    void onEngineEvent(const EngineEvent& event) override {
+        if (event.kind == EventDone && event.code == TaskRefresh) ImageEnvironment::startRequestRound();
+    }
+    void onEngineMessage(int32_t, const String&) override {}
+
+    Engine* engine = nullptr;
+};
+
+// Never destroyed: the engine may hold it until the poster is taken out.
+RefreshFollower& refreshFollower() {
+    static auto* follower = new RefreshFollower();
+    return *follower;
+}
 
 }  // namespace
 
@@ -37,4 +58,16 @@ uint32_t ImageEnvironment::displayGeneration() {
 
 ImageDownloadPoster* ImageEnvironment::downloadPoster() { return s_poster; }
 
-void ImageEnvironment::setDownloadPoster(ImageDownloadPoster* poster) { s_poster = poster; }
+void ImageEnvironment::setDownloadPoster(ImageDownloadPoster* poster) {
+    s_poster = poster;
+    RefreshFollower& follower = refreshFollower();
+    Engine* engine = poster != nullptr ? Engine::instance() : nullptr;
+    if (follower.engine == engine) return;
+    if (follower.engine != nullptr) follower.engine->removeListener(&follower);
+    follower.engine = engine;
+    if (engine != nullptr) engine->addListener(&follower);
+}
+
+uint32_t ImageEnvironment::requestRound() { return s_requestRound; }
+
+void ImageEnvironment::startRequestRound() { ++s_requestRound; }

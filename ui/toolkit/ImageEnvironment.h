@@ -17,5 +17,12 @@ public:
     static uint32_t displayGeneration();
 
     static ImageDownloadPoster* downloadPoster();
+    // While a poster is set the store follows the running engine: each finished refresh starts a
+    // new request round.
     static void setDownloadPoster(ImageDownloadPoster* poster);
+
+    // A missing picture is asked for once per round: a record that asked stays quiet (it still
+    // looks for its file) until the next refresh, or until the picture settings change.
+    static uint32_t requestRound();
+    static void startRequestRound();
 };

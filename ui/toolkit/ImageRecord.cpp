@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t LoadBitmap = Surface::FlagSystemMemory;
 constexpr uint32_t LoadMask = Surface::FlagSystemMemory | Surface::FlagAlphaMask;
 constexpr int32_t PictureSizeSetting = 26;
+constexpr int32_t LoadPicturesSetting = 25;
 constexpr int32_t DefaultPictureSize = 200;
 
 // The cache item folder and file name of a hash, as the cache files name their items.
@@ -55,6 +56,15 @@ void ImageRecord::requestDownloadThrough(bool urgent) {
     if (poster == nullptr) {
         return;
     }
+    // Every layout asks; the engine hears of a picture once until a refresh or a change of the
+    // picture settings gives it a new chance.
+    const uint64_t settingsBits = (static_cast<uint64_t>(settings().getInt(PictureSizeSetting)) & 0x7fffffffu) << 1 |
+                                  (settings().getBool(LoadPicturesSetting) ? 1u : 0u);
+    const uint64_t stamp = static_cast<uint64_t>(ImageEnvironment::requestRound()) << 32 | settingsBits;
+    if (stamp == m_askedStamp) {
+        return;
+    }
+    m_askedStamp = stamp;
     int32_t type = m_cropped ? CroppedDownloadTask : DownloadTask;
     if (urgent) {
         poster->postUrgent(type, 0, m_size, m_name, String(u"thumb"));

@@ -24,7 +24,7 @@ public:
     int32_t height() const override;
     int32_t width() const override;
     // Only a missing picture is asked for: it is first looked for again, and the engine is asked
-    // only when the file is still not there.
+    // only when the file is still not there, once per request round and picture settings.
     void requestDownload(int32_t argument) override;
     void requestDownloadUrgent(int32_t argument) override;
     bool isLoaded() const override { return m_state == ImageStateLoaded; }
@@ -73,6 +73,8 @@ private:
     ImageState m_state = ImageStateNew;
     int32_t m_tileIndex = -1;
     std::atomic<int32_t> m_tileReferences{0};
+    // The request round and picture settings of the last download asked for; 0: never asked.
+    uint64_t m_askedStamp = 0;
 };
 
 // A new record of the name, loaded. Size -1 means the picture-size setting (200 when that is 0).

@@ -659,14 +659,28 @@ void MarkupParser::openImage() {
     const int32_t alignment = m_run.alignment;
     if (name.isEmpty()) {
         // Nothing to show; the run still takes its place (and its link) in the text.
-    } else if (tile >= 0) {
-        m_run.image = ImageHolder(name, tile);
     } else {
-        m_run.image = ImageCache::instance().imageFor(name, -1);
-        if (m_run.image.isRemote()) m_run.alignment = align;
+        m_run.image = pictureFor(name, tile);
+        if (tile < 0 && m_run.image.isRemote()) m_run.alignment = align;
     }
     closeRun();
     m_run.alignment = alignment;
+}
+
+ImageHolder MarkupParser::pictureFor(const String& name, int32_t tile) {
+    // Outside markup may repeat one tag thousands of times: each name and tile is decoded once.
+    StringBuffer key;
+    key.append(tile);
+    key.append(u'/');
+    key.append(name);
+    const String keyText = key.toString();
+    const int index = m_pictureKeys.indexOf(keyText);
+    if (index >= 0) return m_pictures.get(index);
+    if (m_pictureKeys.count() >= MaxPictures) return ImageHolder();
+    ImageHolder picture = tile >= 0 ? ImageHolder(name, tile) : ImageCache::instance().imageFor(name, -1);
+    m_pictureKeys.add(keyText);
+    m_pictures.add(picture);
+    return picture;
 }
 
 void MarkupParser::openSpan() {

@@ -26,6 +26,9 @@ public:
     static constexpr int32_t MaxPadding = 1000;
     // Tile numbers of img tags above this are cut to it.
     static constexpr int32_t MaxTileIndex = 65535;
+    // Distinct pictures (name and tile) one text may show; the images of a name and tile are
+    // shared by all its tags, and pictures beyond this many show as missing.
+    static constexpr int32_t MaxPictures = 256;
 
     // Appends to the three outputs; the caller empties them first. Of baseStyle only the text
     // colour is used.
@@ -71,6 +74,7 @@ private:
     void openColour();
     void openImage();
     void openSpan();
+    ImageHolder pictureFor(const String& name, int32_t tile);
 
     const char16_t* m_chars;
     int32_t m_count;
@@ -84,6 +88,8 @@ private:
 
     TextRun m_run;
     StringPairArray m_attributes;
+    StringVector m_pictureKeys;
+    Vector<ImageHolder> m_pictures;
 
     TextRunArray& m_runs;
     StringPairArray& m_links;

@@ -2,6 +2,8 @@
 
 #include "ui/toolkit/TabButton.h"
 
+TabStrip::~TabStrip() { m_children.clear(); }
+
 void TabStrip::replaceButtons(const PointerVector& buttons) {
     m_children.clear();
     for (int i = 0; i < buttons.count(); ++i) {

@@ -1,7 +1,6 @@
 #pragma once
 // The row of tab buttons inside a TabBar. The screens create and own the buttons they hand to
-// the bar, so buttons leave the strip without being deleted; the strip deletes only those it
-// still holds when it goes.
+// the bar: the strip only points at them and never deletes one, also not when it goes.
 #include "platform/core/Vector.h"
 #include "ui/toolkit/ContainerElement.h"
 
@@ -10,7 +9,8 @@ class TabButton;
 class TabStrip final : public ContainerElement {
 public:
     TabStrip() = default;
-    ~TabStrip() override = default;
+    // Lets go of the buttons it still shows, leaving them to their owner.
+    ~TabStrip() override;
 
     // Drops every button (not deleting them) and takes the given ones, in order.
     void replaceButtons(const PointerVector& buttons);

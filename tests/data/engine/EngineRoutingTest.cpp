@@ -1,6 +1,8 @@
 #include "EngineHarness.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "data/engine/EngineQueue.h"
 #include "data/engine/EngineWriter.h"
@@ -9,6 +11,7 @@
 #include "data/store/ArticleTable.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/FileCache.h"
+#include "data/store/Transaction.h"
 
 namespace {
 
@@ -110,7 +113,18 @@ TEST_F(EngineRouting, StartUpReportsDoneAndTheDirectoryCount) {
     EXPECT_EQ(listener.find(EventDone, 23)->id1, 0);
 }
 
-class EngineStop : public EngineHarness {};
+class EngineStop : public EngineHarness {
+protected:
+    // Both workers held inside a server operation, so what is posted next stays queued.
+    void occupyBothWorkers() {
+        server->hold("updateFeeds");
+        server->hold("fetchThumbnail");
+        engine->post(TaskRefreshToo);
+        engine->post(TaskFetchThumbnail, 0, 80, String(u"http://example.org/t.jpg"));
+        ASSERT_TRUE(server->waitEntered("updateFeeds"));
+        ASSERT_TRUE(server->waitEntered("fetchThumbnail"));
+    }
+};
 
 TEST_F(EngineStop, AWorkerHeldOnTheNetworkDoesNotHoldStop) {
     makeEngine(300);
@@ -131,35 +145,128 @@ TEST_F(EngineStop, AWorkerHeldOnTheNetworkDoesNotHoldStop) {
     server->releaseAll();
 }
 
-TEST_F(EngineStop, QueuedSendsSurviveStopAndRestart) {
-    makeEngine(300);
+TEST_F(EngineStop, QueuedSendsSurviveStopDeleteAllAndResetAndGoOutLater) {
+    // 0: the reader closes; otherwise a task that restarts the workers.
+    for (int action : {0, static_cast<int>(TaskDeleteAll), static_cast<int>(TaskReset)}) {
+        SCOPED_TRACE(action);
+        server = std::make_shared<FakeServerApi::State>();
+        databaseFolder = fromUtf8(testsupport::freshFolder("engine-sends-" + std::to_string(action)).string() + "/");
+        listener.events.clear();
+        makeEngine(100);
+        ASSERT_TRUE(engine->start());
+        ASSERT_TRUE(waitEvent(EventDone, TaskStartup));
+        // Both workers busy, so the e-mail is still queued when the workers go.
+        ASSERT_NO_FATAL_FAILURE(occupyBothWorkers());
+        engine->post(TaskMail, 9, 0, String(u"a@example.org"), String(u"hi"));
+        if (action == 0) {
+            engine->stop();
+        } else {
+            engine->post(action);
+        }
+        int rows = 0;
+        engine->tasks()->rowCount(rows);
+        EXPECT_EQ(rows, 1);
+        server->releaseAll();
+        engine->removeListener(&listener);
+        engine.reset();
+
+        server->gates.clear();
+        makeEngine();
+        ASSERT_TRUE(engine->start());
+        engine->setResumeEnabled(true);
+        engine->post(TaskRefresh);
+        ASSERT_TRUE(waitEvent(EventDone, TaskMail));
+        EXPECT_EQ(server->count("mailArticle"), 1);
+        engine->tasks()->rowCount(rows);
+        EXPECT_EQ(rows, 0);
+        engine->removeListener(&listener);
+        engine.reset();
+    }
+}
+
+TEST_F(EngineStop, AnErrorThatIsNotTheProgramsOwnFailsTheTaskAndTheWorkerGoesOn) {
+    exitWaitMillis = 3000;
+    startEngine();
+    server->results["listDelicious"] = FakeServerApi::ThrowsOutOfMemory;
+    server->results["requestFacebookKey"] = FakeServerApi::ThrowsOutOfMemory;
+    // Two of them, so both workers meet one.
+    engine->post(TaskListDelicious);
+    engine->post(TaskFacebookKey);
+    ASSERT_TRUE(waitEvent(EventFailed, TaskListDelicious));
+    ASSERT_TRUE(waitEvent(EventFailed, TaskFacebookKey));
+    engine->post(TaskRefreshClient);
+    engine->post(TaskFetchImage, 0, 1, String(u"http://example.org/i.png"));
+    ASSERT_TRUE(waitEvent(EventDone, TaskRefreshClient));
+    ASSERT_TRUE(waitEvent(EventDone, TaskFetchImage));
+    EXPECT_TRUE(pump.pumpUntil([&] { return !engine->isBusy(); }, 5000));
+}
+
+TEST_F(EngineStop, EventsOfTheWriterAndTheWatcherDuringARestartOfTheWorkersAreDelivered) {
+    makeEngine(1500);
     ASSERT_TRUE(engine->start());
     ASSERT_TRUE(waitEvent(EventDone, TaskStartup));
-    // Both workers busy, so the e-mail waits in the queue when the reader closes.
-    server->hold("updateFeeds");
-    server->hold("fetchThumbnail");
-    engine->post(TaskRefreshToo);
-    engine->post(TaskFetchThumbnail, 0, 80, String(u"http://example.org/t.jpg"));
-    ASSERT_TRUE(server->waitEntered("updateFeeds"));
-    ASSERT_TRUE(server->waitEntered("fetchThumbnail"));
-    engine->post(TaskMail, 9, 0, String(u"a@example.org"), String(u"hi"));
-    engine->stop();
-    int rows = 0;
-    engine->tasks()->rowCount(rows);
-    EXPECT_EQ(rows, 1);
+    ASSERT_NO_FATAL_FAILURE(occupyBothWorkers());
+    engine->post(TaskListDelicious);
+    ASSERT_EQ(engine->queue()->size(), 3);
+    // The restart waits for the held workers while the writer and the watcher go on.
+    std::thread restarting([&] { engine->post(TaskDeleteAll); });
+    ASSERT_TRUE(eventually([&] { return engine->queue()->size() == 2; }));
+    engine->writer()->push(EngineTask(TaskSetAllUnread, 0, 1));
+    presence->change();
+    ASSERT_TRUE(waitEvent(EventDone, TaskSetAllUnread));
+    ASSERT_TRUE(waitEvent(EventNetworkChanged, 0));
     server->releaseAll();
-    engine->removeListener(&listener);
-    engine.reset();
+    restarting.join();
+}
 
-    server->gates.clear();
-    makeEngine();
-    ASSERT_TRUE(engine->start());
-    engine->setResumeEnabled(true);
-    engine->post(TaskRefresh);
-    ASSERT_TRUE(waitEvent(EventDone, TaskMail));
-    EXPECT_EQ(server->count("mailArticle"), 1);
-    engine->tasks()->rowCount(rows);
-    EXPECT_EQ(rows, 0);
+TEST_F(EngineStop, TheWriterAppliesWhatIsQueuedBeforeItStops) {
+    startEngine();
+    ArticleRecord record;
+    record.setId(4);
+    record.setFolderId(1);
+    ASSERT_EQ(DatabaseTable(engine->database()).addRecord(*engine->articles(), record, false), 0);
+    std::thread stopping;
+    {
+        // The writer waits on the database while its queue fills and the stop begins.
+        Transaction held(engine->database());
+        engine->post(TaskToggleUnread, 4);
+        engine->post(TaskToggleSaved, 4);
+        engine->post(TaskMarkSeen, 4);
+        stopping = std::thread([&] { engine->stop(); });
+        EngineTask probe(TaskMarkSeen, 999, 0);
+        ASSERT_TRUE(eventually([&] { return !engine->writer()->push(probe); }));
+    }
+    stopping.join();
+    ArticleRecord stored;
+    ASSERT_TRUE(engine->articles()->findById(4, stored));
+    EXPECT_EQ(stored.unread(), 0);
+    EXPECT_EQ(stored.saved(), 1);
+    EXPECT_EQ(stored.seen(), 1);
+}
+
+TEST_F(EngineStop, AnAddressChangeIsAnnounced) {
+    startEngine();
+    presence->change();
+    ASSERT_TRUE(waitEvent(EventNetworkChanged, 0));
+}
+
+using EngineStopDeathTest = EngineStop;
+
+TEST_F(EngineStopDeathTest, AWorkerThatNeverLeavesDoesNotHoldTheEndOfTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            exitWaitMillis = 200;
+            makeEngine(100);
+            engine->start();
+            server->hold("updateFeeds");
+            engine->post(TaskRefreshToo);
+            server->waitEntered("updateFeeds");
+            engine->stop();
+            engine.reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "did not leave");
 }
 
 TEST_F(EngineStop, AResetRestartsTheWorkersAndAnnouncesItself) {

@@ -7,6 +7,8 @@
 #include "data/store/ArticleRecord.h"
 #include "data/store/ArticleTable.h"
 #include "data/store/Database.h"
+#include "data/store/BookmarkTable.h"
+#include "data/store/FeedNode.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/Transaction.h"
 #include "platform/services/SettingsStore.h"
@@ -167,6 +169,73 @@ TEST_F(EngineStorage, AFullDiskInsideTheCallersTransactionFailsTheCall) {
     EXPECT_TRUE(listener.messages[0].second.startsWith(u"Error in DatabaseTable.addRecord(): 13"));
     ArticleRecord found;
     EXPECT_FALSE(engine->articles()->findById(2, found));
+}
+
+TEST_F(EngineStorage, TheFeedsOwnLimitMakesRoomByItsOldestUnsavedArticle) {
+    makeEngine();
+    FeedNode feed(5, 1, String(u"Feed"), 2);
+    feed.setOptionA(2);
+    ArticleRecord oldest = article(1, 100);
+    ArticleRecord saved = article(2, 50);
+    saved.setSaved(1);
+    ASSERT_EQ(engine->storeArticle(&feed, oldest), 1);
+    ASSERT_EQ(engine->storeArticle(&feed, saved), 1);
+    ArticleRecord other = article(9, 10);
+    other.setFeedId(6);
+    ASSERT_EQ(engine->storeArticle(&feed, other), 1);
+    ArticleRecord newest = article(3, 300);
+    ASSERT_EQ(engine->storeArticle(&feed, newest), 1);
+    ArticleRecord found;
+    EXPECT_FALSE(engine->articles()->findById(1, found));
+    EXPECT_TRUE(engine->articles()->findById(2, found));
+    EXPECT_TRUE(engine->articles()->findById(3, found));
+    EXPECT_TRUE(engine->articles()->findById(9, found));
+}
+
+TEST_F(EngineStorage, AStartWithABrokenFolderTreeEmptiesTheStoredTables) {
+    makeEngine();
+    add(article(1, 100));
+    // A feed whose folder is gone: the tree cannot be shown, so the stored data starts over.
+    exec("insert into bookmarks (col1, col2, col3, col4) values (70, 99, 1, 'Lost feed');");
+    engine->removeListener(&listener);
+    engine.reset();
+    makeEngine();
+    // A cursor left open on the connection, as the tables' cached statements may be.
+    sqlite3_stmt* open = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(engine->database().handle(), "select col1 from articles;", -1, &open, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(open), SQLITE_ROW);
+    ASSERT_TRUE(engine->start());
+    ASSERT_TRUE(waitEvent(EventDone, TaskStartup));
+    sqlite3_finalize(open);
+    EXPECT_EQ(articleCount(), 0);
+    EXPECT_EQ(engine->directory()->findFeed(70), nullptr);
+    EXPECT_TRUE(listener.messages.empty());
+}
+
+TEST_F(EngineStorage, ACommitThatFailsIsReportedAndKeepsNothing) {
+    startEngine();
+    add(article(1, 100, u"Storm"));
+    int32_t marked = 50;
+    engine->articles()->setColumnById(1, ArticleRecord::Relevance, &marked);
+    // A change of an article breaks a deferred rule: every commit that holds one is refused.
+    exec("pragma foreign_keys = on;");
+    exec("create table owner(id integer primary key);");
+    exec("create table claim(owner integer references owner(id) deferrable initially deferred);");
+    exec("create trigger claims after update on articles begin insert into claim values (7); end;");
+    exec("create trigger claimsOnDelete after delete on articles begin insert into claim values (7); end;");
+
+    engine->post(TaskSearchLocal, 0, 0, String(u"storm"));
+    ASSERT_TRUE(waitEvent(EventFailed, TaskSearchLocal));
+    engine->post(TaskClearSearch);
+    ASSERT_TRUE(waitEvent(EventFailed, TaskClearSearch));
+    EXPECT_EQ(column(1, ArticleRecord::Relevance), 50);
+
+    listener.messages.clear();
+    engine->reset(Engine::StoredTables::Emptied);
+    ASSERT_TRUE(waitMessage());
+    EXPECT_TRUE(listener.messages[0].second.startsWith(u"Error in DatabaseTable.deleteRecord(): "));
+    EXPECT_EQ(articleCount(), 1);
 }
 
 class EngineSearch : public EngineStorage {

@@ -4,14 +4,19 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "data/engine/Engine.h"
 #include "data/engine/ServerApi.h"
 #include "platform/core/Utf8.h"
 
 class FakeServerApi : public ServerApi {
 public:
+    // A scripted result that throws an error other than the program's own.
+    static constexpr int ThrowsOutOfMemory = -1000;
+
     struct Call {
         std::string op;
         std::string text;
@@ -27,6 +32,8 @@ public:
         std::map<std::string, int> results;
         std::map<std::string, bool> gates;  // op -> open
         std::map<std::string, int> entered;
+        // Ops whose reply is the server's refusal (its error document).
+        std::map<std::string, bool> refused;
 
         int count(const std::string& op) {
             std::lock_guard<std::mutex> hold(lock);
@@ -101,8 +108,14 @@ public:
     int createUser(Engine&, const String& email, bool own, const String&) override {
         return call("createUser", email, 0, own);
     }
-    int mailArticle(Engine&, bool flag, double id, const String& address, const String&, const String&) override {
-        return call("mailArticle", address, id, flag);
+    int mailArticle(Engine& engine, bool flag, double id, const String& address, const String&,
+                    const String&) override {
+        int result = call("mailArticle", address, id, flag);
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        if (m_state->refused["mailArticle"]) {
+            engine.noteServerRefusal();
+        }
+        return result;
     }
     int mailLink(Engine&, bool flag, double id, const String& address, const String&, const String&) override {
         return call("mailLink", address, id, flag);
@@ -128,6 +141,9 @@ private:
             m_state->changed.wait(guard, [&] { return m_state->gates[op]; });
         }
         auto result = m_state->results.find(op);
+        if (result != m_state->results.end() && result->second == ThrowsOutOfMemory) {
+            throw std::bad_alloc();
+        }
         return result == m_state->results.end() ? 1 : result->second;
     }
 

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #include "data/protocol/BrowserRequest.h"
 #include "data/protocol/ClientRequest.h"
 #include "data/protocol/SearchRequest.h"
@@ -238,4 +242,49 @@ TEST(DirectoryReplyTest, EmptySearchGivesOnePlaceholderAndWritesNoTable) {
     EXPECT_EQ(results.nodeAt(0)->id(), 4);
     BookmarkTable stored(BookmarkTable::UserDirectory, engine.db(), nullptr);
     EXPECT_FALSE(stored.loadAll());
+}
+
+TEST(DirectoryReplyTest, FeedsRenamedByARefreshCanBeReadOnAnotherThreadMeanwhile) {
+    constexpr int Rounds = 20;
+    std::vector<std::string> replies;
+    for (int round = 0; round < Rounds; ++round) {
+        std::string reply = "<tolvfeed><bookmarks><bookmark id=\"1\"><name>Tab " + std::to_string(round) + "</name>";
+        for (int feed = 0; feed < 20; ++feed) {
+            reply += "<feed id=\"" + std::to_string(100 + feed) + "\"><title>Feed " + std::to_string(feed) + " round " +
+                     std::to_string(round) + "[photo]</title><link>http://l/" + std::to_string(round) +
+                     "</link></feed>";
+        }
+        replies.push_back(okReply(reply + "</bookmark></bookmarks></tolvfeed>"));
+    }
+    ScriptedServer server(replies);
+    FakeEngine engine;
+    BookmarkTable& directory = *engine.directory(BookmarkTable::UserDirectory);
+    ASSERT_EQ(ClientRequest(&engine, 59).send(), 1);
+
+    // The screens read the live nodes without the directory's lock while a worker renames them.
+    std::atomic<bool> done{false};
+    std::latch started(1);
+    std::thread refresh([&] {
+        started.wait();
+        for (int round = 1; round < Rounds; ++round) {
+            ClientRequest request(&engine, 59);
+            request.send();
+        }
+        done = true;
+    });
+    started.count_down();
+    size_t read = 0;
+    while (!done) {
+        for (int i = 0; i < directory.nodeCount(); ++i) {
+            if (BookmarkNodePtr node = directory.nodeAt(i)) {
+                read += node->displayName().length() + node->rawName().length();
+                if (node->isFeed()) {
+                    read += static_cast<FeedNode&>(*node).link().length();
+                }
+            }
+        }
+    }
+    refresh.join();
+    EXPECT_GT(read, 0u);
+    EXPECT_EQ(toUtf8(directory.findFeed(100)->displayName()), "Feed 0 round " + std::to_string(Rounds - 1));
 }

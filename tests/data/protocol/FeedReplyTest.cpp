@@ -157,9 +157,9 @@ TEST(FeedReplyTest, ErrorAfterTwoChannelsKeepsBothAndFails) {
     EXPECT_FALSE(found);
 }
 
-TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOnlyUnsavedOthers) {
+TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOthersOnlyIfStillUnsaved) {
     FakeEngine engine;
-    for (double id : {21.0, 22.0, 23.0}) {
+    for (double id : {21.0, 22.0, 23.0, 24.0}) {
         ArticleRecord record;
         record.setId(id);
         record.setFeedId(4);
@@ -173,8 +173,11 @@ TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOnlyUnsavedOthe
     bool found = false;
     EXPECT_EQ(article(engine, 21, found).position(), 1);
     ASSERT_EQ(engine.tasks.size(), 1u);
-    EXPECT_EQ(engine.tasks[0].type, 8);
-    EXPECT_EQ(engine.tasks[0].id1, 22);
+    // One deletion of the listed ids that keeps an article the user saves before it runs.
+    EXPECT_EQ(engine.tasks[0].type, 9);
+    EXPECT_EQ(engine.tasks[0].text, "22,24");
+    EXPECT_NE(engine.tasks[0].id2, -1.0);
+    EXPECT_NE(engine.tasks[0].id2, -2.0);
 }
 
 TEST(FeedReplyTest, ArticleThatCannotBeStoredUndoesItsChannel) {
@@ -224,7 +227,10 @@ TEST(FeedReplyTest, PageWhoseCommitFailsFailsAndKeepsItsTokensUntilItIsStored) {
 }
 
 TEST(FeedReplyTest, OversizedFieldsAreCutAndAnOversizedBodySkipsOnlyItsItem) {
-    const std::string inflatesTooFar = storetest::base64Text(storetest::gzipBytes(std::string(9 * 1024 * 1024, 'z')));
+    const std::vector<std::uint8_t> bomb = storetest::gzipBytes(std::string(9 * 1024 * 1024, 'z'));
+    const std::string inflatesTooFar = storetest::base64Text(bomb);
+    testsupport::saveFuzzSeed("description", std::string(1, '\0') + std::string(bomb.begin(), bomb.end()));
+    testsupport::saveFuzzSeed("description", std::string(1, '\1') + inflatesTooFar);
     const std::string reply =
         "<tolvfeed><channel id=\"4\" token=\"new\">"
         "<item id=\"1\"><title>" + std::string(5000, 't') + "</title><author>" + std::string(5000, 'a') +

@@ -75,6 +75,7 @@ public:
 
     bool isStopping() const override { return stopping; }
     void broadcastError(const String& text) override { errors.push_back(toUtf8(text)); }
+    void onServerRefused() override { ++refusals; }
     void broadcastInfo(const String& text) override { infos.push_back(toUtf8(text)); }
     void notify(int kind, int code, double id, const String& text1, const String& text2) override {
         notices.push_back({kind, code, id, toUtf8(text1), toUtf8(text2)});
@@ -171,6 +172,7 @@ public:
     int nodeCount = 0;
     UsageReport usage;
     std::vector<std::string> errors;
+    int refusals = 0;
     std::vector<std::string> infos;
     std::vector<Notice> notices;
     std::vector<PostedTask> tasks;

@@ -12,6 +12,7 @@
 #include "data/protocol/NewUserRequest.h"
 #include "data/protocol/RssRequest.h"
 #include "platform/core/ByteArrayInputStream.h"
+#include "platform/core/Crc32.h"
 #include "tests/support/FuzzSeeds.h"
 
 using namespace protocoltest;
@@ -28,7 +29,12 @@ std::string storedGzip(const std::string& data) {
     out += static_cast<char>(~length & 0xFF);
     out += static_cast<char>((~length >> 8) & 0xFF);
     out += data;
-    out += std::string(8, '\0');
+    const uint32_t crc = crc32Update(0, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    for (uint32_t word : {crc, static_cast<uint32_t>(data.size())}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            out += static_cast<char>((word >> shift) & 0xFF);
+        }
+    }
     return out;
 }
 
@@ -58,6 +64,8 @@ TEST(ReplyTest, CredentialsComeOnlyFromTheAccountReplyAndAreSavedAtOnce) {
     testsupport::saveFuzzSeed("reply", hostile);
     // The account reply gives the credentials, then the exchange fails before the set-up ends.
     const std::string account = "<tolvfeed><username>bob</username><password>pw2</password><message>m</messa";
+    testsupport::saveFuzzSeed("hooks", std::string(1, '\3') + account);
+    testsupport::saveFuzzSeed("hooks", std::string(1, '\1') + hostile);
     ScriptedServer server({okReply(hostile), okReply(hostile), okReply(account)});
     FakeEngine engine;
     registerUser(u"ann", u"pw");
@@ -79,6 +87,7 @@ TEST(ReplyTest, CredentialsComeOnlyFromTheAccountReplyAndAreSavedAtOnce) {
 
 TEST(ReplyTest, HostIpMovesTheNextPagesOnlyToTheConfiguredServersHost) {
     const std::string moved = "<tolvfeed><remain>r1</remain></tolvfeed>";
+
     ScriptedServer server({okReply(moved, "HostIP: 127.0.0.2\r\n"), okReply("<tolvfeed/>", "HostIP: 127.0.0.1\r\n")});
     FakeEngine engine;
     RssRequest request(&engine, 22);
@@ -93,6 +102,7 @@ TEST(ReplyTest, HostIpMovesTheNextPagesOnlyToTheConfiguredServersHost) {
     const Case cases[] = {{u"127.0.0.1", true},  {u"127.0.0.2", false}, {u"attacker.example", false},
                           {u"", false},           {u"127.0.0.1:81", false}, {u"127.0.0.1/x", false}};
     for (const Case& c : cases) {
+        testsupport::saveFuzzSeed("hostip", toUtf8(String(c.host)));
         EXPECT_EQ(ServerRequest::isTrustedHost(String(c.host)), c.trusted) << toUtf8(String(c.host));
     }
 }
@@ -164,6 +174,9 @@ TEST(ReplyTest, GzipBodyWithAStoredBlockIsRead) {
 }
 
 TEST(ReplyTest, ImageIsStoredAsThumbnailPartAndARefusalStoresAnEmptyEntry) {
+    // The first byte picks the image kind in the hooks fuzz target.
+    testsupport::saveFuzzSeed("hooks", std::string(1, '\0') + "<tolvfeed><image>aGVsbG8=</image></tolvfeed>");
+    testsupport::saveFuzzSeed("hooks", std::string(1, '\0') + "<tolvfeed><error>Not found (404)</error></tolvfeed>");
     ScriptedServer server({okReply("<tolvfeed><image>aGVsbG8=</image></tolvfeed>"),
                            okReply("<tolvfeed><error>Not found (404)</error></tolvfeed>")});
     FakeEngine engine;
@@ -190,6 +203,7 @@ TEST(ReplyTest, ImageIsStoredAsThumbnailPartAndARefusalStoresAnEmptyEntry) {
 
 TEST(ReplyTest, FullStoryIsStoredWholeAndAnEmptyBodyIsNot) {
     const std::string story = std::string(3000, 'x') + "<p>end</p>";
+    testsupport::saveFuzzSeed("story", std::string(1, '\0') + story);
     ScriptedServer server({replyHead(200, "") + story, okReply("")});
     FakeEngine engine;
     for (double id : {21.0, 22.0}) {
@@ -227,6 +241,7 @@ TEST(ReplyTest, AdServerReplyGivesOneListWithTheLaterAdsValues) {
         "<ad end=\"200\"><text>Two &lt;b&gt;</text><unknown><report>no</report></unknown><audit>au</audit></ad>"
         "</ads></tolvfeed>";
     testsupport::saveFuzzSeed("reply", reply);
+    testsupport::saveFuzzSeed("ads", reply);
     ScriptedServer server({okReply(reply)});
     FakeEngine engine;
     AdsRequest request(&engine, 64, 5);
@@ -251,4 +266,27 @@ TEST(ReplyTest, MalformedAdReplyPostsNoResult) {
     AdsRequest request(&engine, 64, 5);
     EXPECT_EQ(request.send(), 0);
     EXPECT_TRUE(engine.results.empty());
+}
+
+TEST(ReplyTest, FullStoryLargerThanTheStoryCacheIsRefusedAndNotStored) {
+    const std::string story(10 * 1024, 's');
+    testsupport::saveFuzzSeed("story", story);
+    // An odd first byte makes the story target announce a length of a thousand million bytes.
+    testsupport::saveFuzzSeed("story", "\x01twelve bytes");
+    ScriptedServer server({replyHead(200, "") + story});
+    FakeEngine engine;
+    engine.fileCache(u"full")->setLimit(4);
+    ArticleRecord article;
+    article.setId(31);
+    ASSERT_EQ(engine.storeArticle(1, article), 1);
+    ContentRequest request(&engine, 45, 31);
+    EXPECT_EQ(request.send(), 0);
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story is larger than the story cache (4 KB)");
+    bool exists = true;
+    engine.fileCache(u"full")->lookup(31, 0, &exists);
+    EXPECT_FALSE(exists);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(31, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
 }

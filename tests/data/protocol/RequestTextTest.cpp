@@ -110,6 +110,42 @@ TEST(RequestTextTest, ARepeatedPagingTokenStopsWithAFailure) {
     ASSERT_EQ(engine.errors.size(), 1u);
 }
 
+TEST(RequestTextTest, AServerThatNeverStopsPagingIsCutOffAtThePageLimit) {
+    std::vector<std::string> pages;
+    for (int i = 0; i <= ServerRequest::MaxPages; ++i) {
+        pages.push_back(okReply("<tolvfeed><remain>p" + std::to_string(i) + "</remain></tolvfeed>"));
+    }
+    ScriptedServer server(pages);
+    FakeEngine engine;
+    BrowserRequest request(&engine, 39, String());
+    EXPECT_EQ(request.send(), 0);
+    EXPECT_EQ(server.requests().size(), static_cast<size_t>(ServerRequest::MaxPages));
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_NE(engine.errors[0].find("page limit"), std::string::npos);
+}
+
+TEST(RequestTextTest, OnlyTheServersErrorDocumentCountsAsARefusal) {
+    struct Case {
+        std::string reply;
+        int refusals;
+    };
+    const Case cases[] = {
+        {okReply("<tolvfeed><error>No such address.</error></tolvfeed>"), 1},
+        {okReply(EmptyReply), 0},
+        {"HTTP/1.0 500 Server Error\r\nContent-Length: 0\r\n\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server({c.reply});
+        FakeEngine engine;
+        BrowserRequest request(&engine, 39, String());
+        const int result = request.send();
+        if (c.refusals > 0) {
+            EXPECT_EQ(result, 0);
+        }
+        EXPECT_EQ(engine.refusals, c.refusals) << c.reply;
+    }
+}
+
 TEST(RequestTextTest, UsageReportAndFeedSettingsGoWithAFeedRequest) {
     ScriptedServer server({okReply(EmptyReply)});
     FakeEngine engine;

@@ -2,10 +2,14 @@
 // generation guard and reloads racing readers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <latch>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "data/store/ArticleListCache.h"
+#include "data/store/Transaction.h"
 #include "data/store/FeedNameList.h"
 #include "data/store/FolderEntryList.h"
 #include "data/store/FolderQueries.h"
@@ -111,15 +115,23 @@ TEST_F(ArticleListCacheTest, SavedListFollowsTheWritersReloadWithoutAnnouncement
     EXPECT_FALSE(cache().hasSavedArticles());
 }
 
-TEST_F(ArticleListCacheTest, OlderReloadNeverReplacesANewerList) {
-    ArticleSummaryVector older(4);
-    older.add(ArticleSummary());
-    ArticleSummaryVector newer(4);
-    uint64_t first = cache().nextGeneration();
-    uint64_t second = cache().nextGeneration();
-    EXPECT_TRUE(cache().storeList(3300, newer, second));
-    EXPECT_FALSE(cache().storeList(3300, older, first));
-    EXPECT_TRUE(idsOf(3300).empty());
+TEST_F(ArticleListCacheTest, AReloadThatFailsPartWayKeepsTheListShownBefore) {
+    for (int i = 1; i <= 30; ++i) {
+        addArticle(i, 95, 3300, 1000 - i);
+    }
+    cache().reloadFolder(m_database, 3300);
+    m_events.takeAnnounced();
+    addArticle(31, 95, 3300, 2000);
+    // Steps of the reload's scan are cut off after the first rows.
+    int steps = 0;
+    sqlite3_progress_handler(
+        connection(), 1, [](void* count) { return ++*static_cast<int*>(count) > 60 ? 1 : 0; }, &steps);
+    cache().reloadFolder(m_database, 3300);
+    sqlite3_progress_handler(connection(), 0, nullptr, nullptr);
+    EXPECT_EQ(idsOf(3300).size(), 30u);
+    EXPECT_TRUE(m_events.takeAnnounced().empty());
+    cache().reloadFolder(m_database, 3300);
+    EXPECT_EQ(idsOf(3300).size(), 31u);
 }
 
 TEST_F(ArticleListCacheTest, ReloadAllCoversTabsAndTheirSubFolders) {
@@ -135,27 +147,41 @@ TEST_F(ArticleListCacheTest, ReloadAllCoversTabsAndTheirSubFolders) {
     EXPECT_EQ(idsOf(ArticleListCache::SavedList), std::vector<double>{2});
 }
 
-TEST_F(ArticleListCacheTest, ReadersSeeWholeListsWhileEngineThreadsReload) {
-    for (int i = 1; i <= 40; ++i) {
-        addArticle(i, 90, 3500, 1000 - i);
-    }
+TEST_F(ArticleListCacheTest, ReloadsNeverShowHalfOfAStoredChannel) {
+    // One connection serves every thread, so a query without the lock would see the rows of a
+    // channel still being stored.
+    constexpr int Channels = 40;
+    constexpr int PerChannel = 10;
     std::latch start(3);
-    auto reloader = [&] {
+    std::atomic<bool> stored{false};
+    std::thread storing([&] {
         start.arrive_and_wait();
-        for (int i = 0; i < 25; ++i) {
+        for (int c = 0; c < Channels; ++c) {
+            Transaction channel(m_database);
+            for (int i = 1; i <= PerChannel; ++i) {
+                addArticle(c * PerChannel + i, 90, 3500, 100000 - c * PerChannel - i);
+            }
+            channel.commit();
+        }
+        stored.store(true);
+    });
+    std::thread reloading([&] {
+        start.arrive_and_wait();
+        while (!stored.load()) {
             cache().reloadFolder(m_database, 3500);
         }
-    };
-    std::thread first(reloader);
-    std::thread second(reloader);
+    });
     start.arrive_and_wait();
-    for (int i = 0; i < 200; ++i) {
-        std::vector<double> ids = idsOf(3500);
-        ASSERT_TRUE(ids.empty() || ids.size() == 40u);
+    bool whole = true;
+    while (!stored.load() && whole) {
+        size_t count = idsOf(3500).size();
+        whole = count % PerChannel == 0;
+        EXPECT_TRUE(whole) << count;
     }
-    first.join();
-    second.join();
-    EXPECT_EQ(idsOf(3500).size(), 40u);
+    storing.join();
+    reloading.join();
+    cache().reloadFolder(m_database, 3500);
+    EXPECT_EQ(idsOf(3500).size(), static_cast<size_t>(Channels * PerChannel));
 }
 
 TEST_F(DirectoryTest, FolderEntriesAndFeedNamesAreCopiesOfTheUsersDirectory) {

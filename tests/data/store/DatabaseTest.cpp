@@ -9,6 +9,8 @@
 #include <future>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "data/store/DatabaseErrorCode.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/Query.h"
@@ -43,6 +45,23 @@ TEST_F(DatabaseTest, OpensTheNamedFileWithItsPragmasAndUtf16Text) {
     EXPECT_EQ(pragma("pragma encoding;"), "UTF-16le");
     EXPECT_NE(sqlite3_db_mutex(connection()), nullptr);
     EXPECT_TRUE(m_database.lastError().isEmpty());
+}
+
+TEST_F(DatabaseTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone) {
+    Database database;
+    ASSERT_TRUE(database.openInFolder(folderText(m_folder), String(u"Private")));
+    ASSERT_EQ(sqlite3_exec(database.handle(), "create table t(a); insert into t values (1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    // The log exists while the connection is open; in exclusive locking the log's index stays in
+    // memory, and where a build keeps it in a file that file is private too.
+    for (const char* name : {"Private.db", "Private.db-wal", "Private.db-shm"}) {
+        struct stat info;
+        const bool optional = std::string_view(name).ends_with("-shm");
+        if (optional && stat((m_folder / name).c_str(), &info) != 0) continue;
+        ASSERT_EQ(stat((m_folder / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
 }
 
 TEST_F(DatabaseTest, CommitsGoToAWriteAheadLogSyncedAtCheckpoints) {

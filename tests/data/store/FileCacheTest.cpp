@@ -9,6 +9,9 @@
 
 #include "data/store/FileCache.h"
 #include "data/store/FileCacheListener.h"
+#include "platform/core/Exception.h"
+#include "platform/services/CacheFiles.h"
+#include "platform/services/SettingsStore.h"
 #include "tests/data/store/StoreFixture.h"
 
 using namespace storetest;
@@ -149,6 +152,52 @@ TEST_F(FileCacheTest, StoringTwiceReplacesAndClearResetsTheTotal) {
     put(*cache, 7, 1000);
     EXPECT_EQ(m_listener.removed.size(), 1u);
     EXPECT_EQ(cache->total(), 1000);
+}
+
+TEST_F(FileCacheTest, AWriteThatFailsKeepsTheOldEntryAndItsRow) {
+    auto cache = makeCache(1);
+    put(*cache, 5, 100);
+    String folder = settings().storageExtraFolder(u"full");
+    // The next write has nowhere to go.
+    settings().setStorageExtraFolder(u"full", String(u"/nonexistent-tolvane-cache"));
+    std::vector<uint8_t> bytes(150, 'b');
+    int32_t length = 150;
+    EXPECT_THROW(cache->store(false, 5, 0, bytes.data(), length), Exception);
+    settings().setStorageExtraFolder(u"full", folder);
+    EXPECT_TRUE(exists(*cache, 5));
+    EXPECT_EQ(scalar("select col4 from cachef where col1 = 5;"), 100);
+    EXPECT_EQ(cache->total(), 100);
+    // The old entry can still be evicted, file and all.
+    put(*cache, 6, 1000);
+    EXPECT_EQ(m_listener.removed, (std::vector<double>{5}));
+    EXPECT_FALSE(exists(*cache, 5));
+}
+
+TEST_F(FileCacheTest, ACacheFolderThatIsALinkIsRefused) {
+    auto cache = makeCache(1);
+    put(*cache, 7, 10);
+    std::filesystem::path kind(toUtf8(cacheFolderPath(u"full")));
+    kind = kind.parent_path();
+    std::filesystem::path elsewhere = freshFolder() / "elsewhere";
+    std::filesystem::create_directories(elsewhere / "8");
+    std::filesystem::path item = kind / "8";
+    std::filesystem::remove_all(item);
+    std::filesystem::create_directory_symlink(elsewhere / "8", item);
+    std::vector<uint8_t> bytes(10, 'c');
+    int32_t length = 10;
+    EXPECT_THROW(cache->store(false, 8, 0, bytes.data(), length), Exception);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere / "8"));
+
+    // The kind's own folder as a link is refused the same way.
+    std::filesystem::remove(item);
+    std::filesystem::path moved = elsewhere / "full";
+    std::filesystem::rename(kind, moved);
+    std::filesystem::create_directory_symlink(moved, kind);
+    length = 10;
+    EXPECT_THROW(cache->store(false, 9, 0, bytes.data(), length), Exception);
+    EXPECT_FALSE(std::filesystem::exists(moved / "9"));
+    std::filesystem::remove(kind);
+    std::filesystem::rename(moved, kind);
 }
 
 TEST_F(FileCacheTest, LimitsAreComputedWithoutOverflow) {

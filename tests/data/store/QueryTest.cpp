@@ -113,6 +113,26 @@ TEST_F(QueryTest, OpenAndNextOverNoneOneAndTwoRows) {
     EXPECT_TRUE(ids(none).empty());
 }
 
+TEST_F(QueryTest, AStepThatFailsPartWayIsToldApartFromTheEndOfTheRows) {
+    for (int i = 1; i <= 20; ++i) {
+        add(i, i, 0);
+    }
+    Query whole(m_database);
+    EXPECT_EQ(ids(whole).size(), 20u);
+    EXPECT_FALSE(whole.failed());
+
+    int steps = 0;
+    sqlite3_progress_handler(
+        connection(), 1, [](void* count) { return ++*static_cast<int*>(count) > 40 ? 1 : 0; }, &steps);
+    Query cut(m_database);
+    std::vector<double> read = ids(cut);
+    sqlite3_progress_handler(connection(), 0, nullptr, nullptr);
+    EXPECT_GT(read.size(), 0u);
+    EXPECT_LT(read.size(), 20u);
+    EXPECT_TRUE(cut.failed());
+    EXPECT_FALSE(m_database.lastError().isEmpty());
+}
+
 TEST_F(QueryTest, ConditionsBindByTheColumnsWidth) {
     add(1, -7, -2);
     add(2, 7, 2);

@@ -1,6 +1,8 @@
 #pragma once
 // Writes deflate streams bit by bit for the inflater tests: exact shapes no encoder makes on
 // purpose (a match exactly 32768 back, an empty distance code) and every kind of malformed block.
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -163,10 +165,26 @@ public:
         return out;
     }
 
-    // The data as a gzip member with a minimal header and a zero trailer (which is never read).
-    std::string gzip() const { return gzipHeader() + bytes() + std::string(8, '\0'); }
+    // The data as a gzip member with a minimal header and the trailer of decoded, what the data
+    // decodes to (a malformed stream fails before its trailer, so any will do there).
+    std::string gzip(const std::string& decoded = std::string()) const {
+        return gzipHeader() + bytes() + gzipTrailer(decoded);
+    }
 
     static std::string gzipHeader() { return std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10); }
+
+    // CRC-32 and length, little-endian, as zlib computes them.
+    static std::string gzipTrailer(const std::string& decoded) {
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(decoded.data()), uInt(decoded.size())));
+        const uint32_t size = uint32_t(decoded.size());
+        std::string out;
+        for (uint32_t word : {crc, size}) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                out.push_back(char((word >> shift) & 0xFF));
+            }
+        }
+        return out;
+    }
 
     static void lengthSymbol(int length, int& symbol, int& extra, int& base) {
         static const int bases[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,

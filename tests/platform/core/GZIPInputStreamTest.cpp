@@ -273,9 +273,9 @@ TEST(GZIPInputStreamTest, MatchExactly32768BackAndCopiesSplitAcrossReads) {
     while (expected.size() < 32768 + 40 * 258) {
         expected += expected[expected.size() - 32768];
     }
-    expectDecodesEverywhere(w.gzip(), expected, "distance 32768");
+    expectDecodesEverywhere(w.gzip(expected), expected, "distance 32768");
     for (int readSize : {1, 7, 100, 257, 259, 4096, 32767, 32768, 32769, 70000}) {
-        EXPECT_EQ(inflateStreaming(w.gzip(), readSize), expected) << readSize;
+        EXPECT_EQ(inflateStreaming(w.gzip(expected), readSize), expected) << readSize;
     }
 }
 
@@ -294,7 +294,7 @@ TEST(GZIPInputStreamTest, AcceptsTheIncompleteCodesEncodersWrite) {
         w.literal(c);
     }
     w.literal(256);
-    expectDecodesEverywhere(w.gzip(), "abcdefghhgfedcba", "empty distance code");
+    expectDecodesEverywhere(w.gzip("abcdefghhgfedcba"), "abcdefghhgfedcba", "empty distance code");
 
     // A distance code with one code of length 1.
     std::vector<int> lit2(258, 0);
@@ -308,19 +308,108 @@ TEST(GZIPInputStreamTest, AcceptsTheIncompleteCodesEncodersWrite) {
     w2.literal(257);  // length 3
     w2.distance(0);   // distance 1
     w2.literal(256);
-    expectDecodesEverywhere(w2.gzip(), "xxxx", "single distance code");
+    expectDecodesEverywhere(w2.gzip("xxxx"), "xxxx", "single distance code");
 }
 
-TEST(GZIPInputStreamTest, EndsAfterTheFinalBlockWithoutReadingTheTrailer) {
+TEST(GZIPInputStreamTest, ADamagedOrMissingTrailerFailsAsInvalidData) {
+    const std::string invalid = "GZIPInputStream: Invalid GZIP data";
     const std::string data = wordsText(20000, 12);
-    std::string gz = zlibGzip(data, {});
-    gz.resize(gz.size() - 8);
-    expectDecodesEverywhere(gz + std::string(8, '\0'), data, "zero trailer");
-    EXPECT_EQ(inflateStreaming(gz, 4096), data);
+    const std::string gz = zlibGzip(data, {});
+    const std::string body = gz.substr(0, gz.size() - 8);
+    const std::string trailer = gz.substr(gz.size() - 8);
+    auto flipped = [&](size_t at) {
+        std::string t = trailer;
+        t[at] = char(t[at] ^ 0x10);
+        return body + t;
+    };
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"zero trailer", body + std::string(8, '\0')},
+        {"no trailer", body},
+        {"trailer cut after the CRC", body + trailer.substr(0, 4)},
+        {"trailer cut one byte short", body + trailer.substr(0, 7)},
+        {"CRC changed", flipped(0)},
+        {"length changed", flipped(5)},
+        {"length of another size", body + trailer.substr(0, 4) + "\x01\x00\x00\x00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::saveFuzzSeed("gzip", c.input);
+        EXPECT_EQ(failureOf([&] { inflateStreaming(c.input, 4096); }), invalid);
+        EXPECT_EQ(failureOf([&] { inflateStreaming(c.input, 1, true); }), invalid);
+        EXPECT_EQ(failureOf([&] { inflateWhole(c.input, int(data.size())); }), invalid);
+    }
+    // The sound member ends with -1 again and again; bytes after its trailer are not read.
+    EXPECT_EQ(inflateStreaming(gz + "trailing bytes", 4096), data);
     ByteArrayInputStream source(bytesOf(gz), int(gz.size()));
     GZIPInputStream stream(&source, 0);
     uint8_t byte = 0;
     EXPECT_EQ(stream.readBytes(&byte, 0), -1);
+}
+
+// The stream the issue reported: "x" in one fixed block, bit 0 of byte 11 flipped, read as "|".
+TEST(GZIPInputStreamTest, AFlippedBitThatStillDecodesFailsTheCrc) {
+    const std::string gz = zlibGzip("x", {6, 15, Z_FIXED});
+    std::string damaged = gz;
+    damaged[11] = char(damaged[11] ^ 1);
+    EXPECT_EQ(failureOf([&] { inflateStreaming(damaged, 4096); }), "GZIPInputStream: Invalid GZIP data");
+    EXPECT_EQ(failureOf([&] { inflateWhole(damaged, 1); }), "GZIPInputStream: Invalid GZIP data");
+    EXPECT_EQ(inflateStreaming(gz, 4096), "x");
+}
+
+// zlib's gzip reader, which checks the trailer, as the oracle over every single-bit flip and
+// every cut of the deflate data and trailer of a few members: where zlib reports an error we
+// fail, and where it accepts the member (a flipped padding bit) we give the same bytes.
+TEST(GZIPInputStreamTest, EveryFlippedBitAndEveryCutOfAMemberFailsAsZlibsDoes) {
+    auto zlibAccepts = [](const std::string& gz, std::string& out) {
+        out.assign(1 << 16, '\0');
+        z_stream z{};
+        inflateInit2(&z, 31);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+        z.avail_in = unsigned(gz.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = unsigned(out.size());
+        const int rc = inflate(&z, Z_FINISH);
+        out.resize(out.size() - z.avail_out);
+        inflateEnd(&z);
+        return rc == Z_STREAM_END;
+    };
+    const std::string inputs[] = {"x", wordsText(300, 20), wordsText(700, 21) + randomBytes(60, 22)};
+    int failed = 0;
+    for (const std::string& data : inputs) {
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
+            const std::string gz = zlibGzip(data, {6, 15, strategy});
+            std::vector<std::string> damaged;
+            for (size_t at = 10; at < gz.size(); ++at) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    damaged.push_back(gz);
+                    damaged.back()[at] = char(gz[at] ^ (1 << bit));
+                }
+            }
+            for (size_t length = 10; length < gz.size(); ++length) {
+                damaged.push_back(gz.substr(0, length));
+            }
+            for (const std::string& input : damaged) {
+                std::string expected;
+                const bool accepted = zlibAccepts(input, expected);
+                std::string streamed;
+                const std::string streamFailure = failureOf([&] { streamed = inflateStreaming(input, 4096); });
+                const std::string wholeFailure = failureOf([&] { inflateWhole(input, int(data.size())); });
+                if (accepted) {
+                    ASSERT_EQ(streamFailure, "no failure");
+                    ASSERT_EQ(streamed, expected);
+                } else {
+                    ASSERT_NE(streamFailure, "no failure") << testing::PrintToString(input);
+                    ASSERT_NE(wholeFailure, "no failure") << testing::PrintToString(input);
+                    ++failed;
+                }
+            }
+        }
+    }
+    EXPECT_GT(failed, 1000);
 }
 
 TEST(GZIPInputStreamTest, StreamingIgnoresAnUnderstatedUncompressedLength) {
@@ -349,8 +438,9 @@ TEST(GZIPInputStreamTest, CreateBoundsTheTrailerSize) {
     EXPECT_EQ(failureOf([&] { GZIPInputStream::create(holder, &source, beyondExpansion, int(gz.size())); }),
               invalidSize);
     EXPECT_FALSE(holder);
-    // A size below the real one keeps that many bytes; one above keeps what the data holds.
-    EXPECT_EQ(inflateWhole(gz, 1234), data.substr(0, 1234));
+    // A size below what the member holds fails, since the data goes on past it; one above keeps
+    // what the data holds.
+    EXPECT_EQ(failureOf([&] { inflateWhole(gz, 1234); }), "GZIPInputStream: Invalid GZIP data");
     EXPECT_EQ(inflateWhole(gz, int(data.size()) + 5000), data);
 }
 
@@ -576,11 +666,15 @@ TEST(GZIPInputStreamTest, AgreesWithZlibOnMutatedStreams) {
         z.avail_out = unsigned(expected.size());
         const int rc = inflate(&z, Z_FINISH);
         expected.resize(expected.size() - z.avail_out);
+        const size_t used = raw.size() - z.avail_in;
         inflateEnd(&z);
         if (rc == Z_BUF_ERROR && z.avail_out == 0) {
             continue;  // expands beyond the oracle's buffer
         }
-        const std::string gz = DeflateWriter::gzipHeader() + raw;
+        // A sound stream gets the trailer of what it decodes to, right after its last byte.
+        const std::string gz = rc == Z_STREAM_END
+                                   ? DeflateWriter::gzipHeader() + raw.substr(0, used) + DeflateWriter::gzipTrailer(expected)
+                                   : DeflateWriter::gzipHeader() + raw;
         if (round % 50 == 0) {
             testsupport::saveFuzzSeed("gzip", gz);
         }

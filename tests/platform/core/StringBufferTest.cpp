@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/core/Utf8.h"
@@ -151,25 +152,33 @@ struct Utf8Case {
     std::u16string expected;
 };
 
+// Each ill-formed sequence is one U+FFFD (written \uFFFD below) and decoding goes on after it.
 const Utf8Case utf8Cases[] = {
     {"\x41\xE2\x82\xAC\x42", u"A\u20ACB"},
-    {"\x41\xC3\x28\x42", u"AB"},              // both bytes of a broken two-byte form are skipped
-    {"\x41\xE2\x28\xAC\x42", u"AB"},          // all three bytes of a broken three-byte form
-    {"\x41\xE2\x82", u"A"},                   // a form cut short by the end stops decoding
-    {"\x41\xC3", u"A"},
-    {"\x41\xF0\x9F\x98", u"A"},
-    {"\x41\x80\x42", u"AB"},                  // a stray continuation byte is skipped
-    {"\x41\xFF\xF8\xF5\x42", u"AB"},          // so are lead bytes no form starts with
+    {"\x41\xC3\x28\x42", u"A\uFFFD(B"},             // a lead byte without its continuation
+    {"\x41\xE2\x28\xAC\x42", u"A\uFFFD(\uFFFDB"},  // the stray continuation after it too
+    {"\x41\xE2\x82", u"A\uFFFD"},                    // a form cut short by the end: one U+FFFD
+    {"\x41\xC3", u"A\uFFFD"},
+    {"\x41\xF0\x9F\x98", u"A\uFFFD"},
+    {"\x41\x80\x42", u"A\uFFFDB"},                   // a stray continuation byte
+    {"\x41\xFF\xF8\xF5\x42", u"A\uFFFD\uFFFD\uFFFDB"},  // lead bytes no form starts with
+    {"Bad\xC0name", u"Bad\uFFFDname"},               // the next character is kept
     {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
-    {"\xF0\x9F\x98\x80!", u"\U0001F600!"},    // four-byte forms become surrogate pairs
+    {"\xF0\x9F\x98\x80!", u"\U0001F600!"},          // four-byte forms become surrogate pairs
     {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     {"\xF0\x90\x80\x80", u"\U00010000"},
-    {"\xF4\x90\x80\x80Z", u"Z"},              // beyond U+10FFFF: the four bytes are skipped
-    {"\xF0\x9F\x28\x80Z", u"Z"},              // broken four-byte form: all four skipped
-    {"\xC0\x80", std::u16string(1, u'\0')},   // overlong forms decode as they are
-    {"\xE0\x81\x81", u"A"},
-    {"\xF0\x80\x81\x81", u"A"},
-    {"\xED\xA0\xBD", std::u16string(1, u'\xD83D')},
+    {"\xEF\xBF\xBD", u"\uFFFD"},
+    {"\xF4\x90\x80\x80Z", u"\uFFFD\uFFFD\uFFFD\uFFFDZ"},  // beyond U+10FFFF
+    {"\xF0\x9F\x28\x80Z", u"\uFFFD(\uFFFDZ"},       // a four-byte form broken after two
+    {"\xC0\xAF", u"\uFFFD\uFFFD"},                    // overlong "/" is no "/"
+    {"\xC0\x80", u"\uFFFD\uFFFD"},
+    {"\xE0\x81\x81", u"\uFFFD\uFFFD\uFFFD"},
+    {"\xF0\x80\x81\x81", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"\xED\xA0\xBD", u"\uFFFD\uFFFD\uFFFD"},         // an encoded surrogate
+    {"\xED\x9F\xBF", u"\uD7FF"},
+    // The example of the Unicode Standard's practice for maximal subparts.
+    {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+     u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
     {"", u""},
     {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
 };
@@ -188,6 +197,46 @@ TEST(StringBuffer, DecodedUtf8StartsWithRoomForTheText) {
     std::string ascii(300, 'a');
     EXPECT_EQ(StringBuffer::fromUtf8(ascii.data(), 300).capacity(), 440);
     EXPECT_EQ(StringBuffer::fromUtf8(nullptr, 5).length(), 0);
+}
+
+// Any well-formed text, of every length of form and mixed with ASCII runs, decodes unchanged.
+TEST(StringBuffer, WellFormedUtf8DecodesUnchanged) {
+    std::mt19937 random(33);
+    for (int round = 0; round < 500; ++round) {
+        std::u16string text;
+        const int n = int(random() % 200);
+        for (int i = 0; i < n; ++i) {
+            uint32_t code;
+            switch (random() % 5) {
+            case 0:
+                code = random() % 0x80;
+                break;
+            case 1:
+                code = 0x80 + random() % (0x800 - 0x80);
+                break;
+            case 2:
+                do {
+                    code = 0x800 + random() % (0x10000 - 0x800);
+                } while (code >= 0xD800 && code <= 0xDFFF);
+                break;
+            case 3:
+                code = 0x10000 + random() % (0x110000 - 0x10000);
+                break;
+            default:
+                text += u"plain ascii run";
+                continue;
+            }
+            if (code >= 0x10000) {
+                text += char16_t(0xD800 + ((code - 0x10000) >> 10));
+                text += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                text += char16_t(code);
+            }
+        }
+        const std::string utf8 = toUtf8(String::fromChars(text.data(), int(text.size())));
+        StringBuffer b = StringBuffer::fromUtf8(utf8.data(), int(utf8.size()));
+        ASSERT_EQ(chars(b), text) << round;
+    }
 }
 
 TEST(StringBuffer, Utf8RoundTripsThroughTheEdgeHelpers) {

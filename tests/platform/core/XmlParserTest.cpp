@@ -135,7 +135,7 @@ const std::vector<Row>& eventRows() {
          "S:a[k1=1,k2=2,k3=3,k4=4,k5=5,k6=6,k7=7,k8=8,k9=9,k10=10] E:a D"},
         {"<caf\xc3\xa9><s\xc3\xa9 n\xc3\xa9=\"\xe2\x82\xac\"/></caf\xc3\xa9>",
          "S:caf\xc3\xa9 S:s\xc3\xa9[n\xc3\xa9=\xe2\x82\xac] E:s\xc3\xa9 E:caf\xc3\xa9 D"},
-        {"<a>x\xffy\xfe</a>", "S:a T:xy E:a D"},
+        {"<a>x\xffy\xfe</a>", "S:a T:x\xef\xbf\xbdy\xef\xbf\xbd E:a D"},  // bytes no form starts with: U+FFFD
         {std::string("<a>x\0y</a>", 10), "S:a T:xy E:a D"},
         {"<abc></ab>", "S:abc E:abc D"},
         {"<a>tail", "S:a T:tail D"},
@@ -237,6 +237,59 @@ TEST(XmlParserTest, ATextEventBeyondTheCapFails) {
         FAIL() << "no failure";
     } catch (const Exception& e) {
         EXPECT_EQ(toUtf8(e.message()), "XmlParser error: Text too long");
+    }
+}
+
+// One start tag that never ends, made of short attributes: the reply a hostile server sends to
+// make the reader hold millions of them.
+class EndlessAttributes final : public InputStream {
+public:
+    int readBytes(uint8_t* buffer, int n) override {
+        for (int i = 0; i < n; ++i) {
+            buffer[i] = uint8_t(next());
+        }
+        return n;
+    }
+    int read() override { return next(); }
+
+private:
+    char next() {
+        static const char prefix[] = "<a";
+        static const char attribute[] = " b=\"1\"";
+        if (m_pos < 2) {
+            return prefix[m_pos++];
+        }
+        return attribute[(m_pos++ - 2) % 6];
+    }
+    size_t m_pos = 0;
+};
+
+TEST(XmlParserTest, AStartTagHoldsAtMostTheAttributeCap) {
+    auto tagWith = [](int attributes) {
+        std::string doc = "<a";
+        for (int i = 0; i < attributes; ++i) {
+            doc += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        }
+        return doc + "/>";
+    };
+    const std::string full = tagWith(XmlParser::MaxAttributes);
+    ByteArrayInputStream source(bytesOf(full), int(full.size()));
+    XmlParser parser(&source);
+    ASSERT_EQ(parser.next(), XmlParser::START_TAG);
+    EXPECT_EQ(parser.attributeCount(), XmlParser::MaxAttributes);
+    EXPECT_EQ(toUtf8(parser.getAttributeValue(String("n255"))), "255");
+
+    const std::string tooMany = tagWith(XmlParser::MaxAttributes + 1);
+    testsupport::saveFuzzSeed("xml", tooMany);
+    EXPECT_EQ(eventsOf(tooMany), "error: XmlParser error: Too many attributes in startTag");
+
+    EndlessAttributes endless;
+    XmlParser bomb(&endless);
+    try {
+        bomb.next();
+        FAIL() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_EQ(toUtf8(e.message()), "XmlParser error: Too many attributes in startTag");
     }
 }
 

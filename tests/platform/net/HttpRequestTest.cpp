@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -22,7 +25,7 @@ public:
     void broadcastError(const String& text) override { errors.push_back(toUtf8(text)); }
     void broadcastInfo(const String& text) override { infos.push_back(toUtf8(text)); }
 
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::vector<std::string> errors;
     std::vector<std::string> infos;
 };
@@ -251,4 +254,75 @@ TEST_F(HttpRequestTest, AnyOtherFailureStillStopsTheReaderBeforeTheConnectionGoe
     Throwing request(nullptr, peer.url());
     EXPECT_THROW(request.post(), std::runtime_error);
     EXPECT_FALSE(request.done);
+}
+
+TEST_F(HttpRequestTest, CuttingTheEnginesExchangesEndsABlockedPostAtOnce) {
+    setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
+    for (int declared : {500, 50000, -1}) {
+        std::string length = declared < 0 ? "" : "Content-Length: " + std::to_string(declared) + "\r\n";
+        std::promise<void> headSent;
+        LoopbackPeer peer([&](PeerConnection& p) {
+            p.send(replyHead(200, length) + "<feeds>");
+            headSent.set_value();
+            p.stall();
+        });
+        RecordingEngine engine;
+        BodyRequest request(&engine, peer.url());
+        auto posting = std::async(std::launch::async, [&] { return request.post(); });
+        ASSERT_EQ(headSent.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        // As the engine does at shutdown: the stop flag first, then the cut.
+        engine.stopping = true;
+        engine.cutExchanges();
+        ASSERT_EQ(posting.wait_for(std::chrono::seconds(2)), std::future_status::ready) << declared;
+        EXPECT_EQ(posting.get(), 0) << declared;
+        EXPECT_TRUE(engine.errors.empty()) << "a cut at shutdown is not reported: " << engine.errors[0];
+    }
+}
+
+TEST_F(HttpRequestTest, AnExchangeBegunAfterTheCutNeverReachesTheServer) {
+    LoopbackPeer peer([](PeerConnection& p) { p.send(replyHead(200, "Content-Length: 2\r\n") + "ok"); });
+    RecordingEngine engine;
+    engine.cutExchanges();
+    BodyRequest request(&engine, peer.url());
+    EXPECT_EQ(request.post(), 0);
+    EXPECT_FALSE(request.handled);
+    EXPECT_TRUE(peer.requests().empty());
+
+    BodyRequest otherEngine(nullptr, peer.url());
+    EXPECT_EQ(otherEngine.post(), 7) << "only the exchanges of the engine that was cut end";
+}
+
+TEST_F(HttpRequestTest, TheAddressesUserNameAndPasswordGoToItsServerOnly) {
+    LoopbackPeer peer([](PeerConnection& p) { p.send(replyHead(200, "HostIP: 127.0.0.1\r\n") + "ok"); }, 3);
+    std::string port = std::to_string(peer.port());
+    BodyRequest request(nullptr, "http://us%40er:p%3Ass@127.0.0.1:" + port);
+    EXPECT_EQ(request.post(), 7);
+    EXPECT_EQ(toUtf8(request.baseUrl()), "http://us%40er:p%3Ass@127.0.0.1:" + port)
+        << "the same host keeps them for the next page";
+    EXPECT_EQ(request.post(), 7);
+    request.setHost(String(u"localhost"));
+    EXPECT_EQ(toUtf8(request.baseUrl()), "http://localhost:" + port) << "another host never gets them";
+    EXPECT_EQ(request.post(), 7);
+
+    std::vector<std::string> requests = peer.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    // "us@er:p:ss" in base64.
+    const std::string authorization = "\r\nAuthorization: Basic dXNAZXI6cDpzcw==\r\n";
+    EXPECT_NE(requests[0].find(authorization), std::string::npos) << requests[0];
+    EXPECT_NE(requests[1].find(authorization), std::string::npos) << requests[1];
+    EXPECT_EQ(requests[2].find("Authorization"), std::string::npos) << requests[2];
+    EXPECT_EQ(requests[0].find("p%3Ass"), std::string::npos) << "the password is not in the request line";
+}
+
+TEST_F(HttpRequestTest, ALongPasswordStaysOnOneHeaderLine) {
+    LoopbackPeer peer([](PeerConnection& p) { p.send(replyHead(200, "") + "ok"); });
+    BodyRequest request(nullptr, "http://reader:" + std::string(120, 'p') + "@127.0.0.1:" + std::to_string(peer.port()));
+    EXPECT_EQ(request.post(), 7);
+    ASSERT_EQ(peer.requests().size(), 1u);
+    const std::string sent = peer.requests()[0];
+    std::size_t at = sent.find("Authorization: Basic ");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t end = sent.find("\r\n", at);
+    EXPECT_EQ(sent.substr(at, end - at).find('\n'), std::string::npos);
+    EXPECT_EQ(end - at, std::string("Authorization: Basic ").size() + 172) << "127 bytes in base64";
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -152,11 +153,8 @@ TEST_F(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
         std::size_t sent;
         std::size_t expected;
     } cases[] = {
-        {"shorter than declared, direct", "100", 50, 50},
-        {"shorter than declared, read ahead", "20000", 5000, 5000},
         {"longer than declared, direct", "10", 30, 10},
         {"longer than declared, read ahead", "9000", 9500, 9000},
-        {"huge declared length", "99999999999", 1000, 1000},
         {"negative declared length", "-5", 700, 700},
     };
     for (const Case& c : cases) {
@@ -168,6 +166,50 @@ TEST_F(HttpTransportTest, BodyFramingFollowsTheDeclaredLength) {
         EXPECT_TRUE(readAll(*stream) == body.substr(0, c.expected)) << c.name;
         stream->close();
     }
+}
+
+TEST_F(HttpTransportTest, ABodyCutShortOfItsDeclaredLengthIsAnHttpError) {
+    struct Case {
+        std::string declared;
+        std::size_t sent;
+    } cases[] = {{"100", 50}, {"8192", 8191}, {"20000", 5000}, {"300000", 299999}, {"99999999999", 1000}};
+    for (const Case& c : cases) {
+        LoopbackPeer peer(reply(replyHead(200, "Content-Length: " + c.declared + "\r\n") + pattern(c.sent)));
+        HttpConnection connection;
+        ASSERT_TRUE(runExchange(connection, peer.url("/"))) << c.declared;
+        auto stream = connection.openResponse();
+        std::string got;
+        try {
+            got = readAll(*stream);
+            ADD_FAILURE() << c.sent << " of " << c.declared << " bytes were handed on as a whole body";
+        } catch (const Exception& error) {
+            EXPECT_EQ(toUtf8(error.message()), "Http error: ") << c.declared;
+        }
+        stream->close();
+    }
+}
+
+TEST_F(HttpTransportTest, ALongDeclaredBodyIsNotHeldWhole) {
+    // Far more than the kernel's socket buffers take: the peer can send it all before anything
+    // is read only when the stream pulls the whole body into memory.
+    const std::size_t size = 64 << 20;
+    std::promise<void> allSent;
+    LoopbackPeer peer([&](PeerConnection& p) {
+        p.send(replyHead(200, "Content-Length: " + std::to_string(size) + "\r\n"));
+        std::string chunk(1 << 20, 'x');
+        for (std::size_t sent = 0; sent < size && p.send(chunk); sent += chunk.size()) {
+        }
+        allSent.set_value();
+    });
+    HttpConnection connection;
+    ASSERT_TRUE(runExchange(connection, peer.url("/")));
+    auto stream = connection.openResponse();
+    ASSERT_TRUE(stream->usesReaderThread());
+    EXPECT_EQ(allSent.get_future().wait_for(std::chrono::seconds(2)), std::future_status::timeout)
+        << "the whole body was taken in before any of it was read";
+    EXPECT_EQ(readAll(*stream).size(), size);
+    EXPECT_LE(stream->readAheadPeak(), 256 * 1024);
+    stream->close();
 }
 
 TEST_F(HttpTransportTest, AResetMidBodyIsAnHttpError) {
@@ -230,19 +272,62 @@ TEST_F(HttpTransportTest, ClosingAStalledReadAheadReturnsPromptly) {
     EXPECT_EQ(closed.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
-TEST_F(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledDirectRead) {
+TEST_F(HttpTransportTest, AbortingFromAnotherThreadEndsAStalledReadWithAnError) {
     setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "60000", 1);
-    LoopbackPeer peer([](PeerConnection& p) {
-        p.send(replyHead(200, "Content-Length: 500\r\n"));
-        p.stall();
-    });
-    HttpConnection connection;
-    ASSERT_TRUE(runExchange(connection, peer.url("/")));
-    auto stream = connection.openResponse();
-    auto reading = std::async(std::launch::async, [&] { return stream->read(); });
-    connection.abortReads();
-    ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_EQ(reading.get(), -1);
+    for (int declared : {500, 50000, -1}) {
+        std::string length = declared < 0 ? "" : "Content-Length: " + std::to_string(declared) + "\r\n";
+        LoopbackPeer peer([&](PeerConnection& p) {
+            p.send(replyHead(200, length) + "abc");
+            p.stall();
+        });
+        HttpConnection connection;
+        ASSERT_TRUE(runExchange(connection, peer.url("/")));
+        auto stream = connection.openResponse();
+        auto reading = std::async(std::launch::async, [&] { return readAll(*stream); });
+        connection.abort();
+        ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready) << declared;
+        // A cut body is never taken for a whole one, even when no length was declared.
+        EXPECT_THROW(reading.get(), Exception) << declared;
+        EXPECT_TRUE(connection.wasAborted());
+        stream->close();
+    }
+}
+
+TEST_F(HttpTransportTest, TheExchangeTimeLimitEndsAPeerThatNeverStops) {
+    // Neither peer ever trips the idle limit: one sends a byte well within it each time, the
+    // other an endless run of comments.
+    setenv("TOLVANE_HTTP_IDLE_TIMEOUT_MS", "2000", 1);
+    setenv("TOLVANE_HTTP_EXCHANGE_TIMEOUT_MS", "1500", 1);
+    struct Case {
+        const char* name;
+        std::string headers;
+        std::string piece;
+        int pauseMs;
+    } cases[] = {
+        {"a byte every 700 ms, direct", "Content-Length: 500\r\n", "x", 700},
+        {"a byte every 700 ms, read ahead", "Content-Length: 50000\r\n", "x", 700},
+        {"endless comments", "", "<!-- more to come -->\n", 0},
+        {"endless comments, declared huge", "Content-Length: 2000000000\r\n", "<!-- more -->\n", 0},
+    };
+    for (const Case& c : cases) {
+        LoopbackPeer peer([&](PeerConnection& p) {
+            p.send(replyHead(200, c.headers));
+            // Bounded: the peer ends a few seconds after the client has gone.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            while (std::chrono::steady_clock::now() < until && p.send(c.piece)) {
+                if (c.pauseMs > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+                }
+            }
+        });
+        HttpConnection connection;
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runExchange(connection, peer.url("/"))) << c.name;
+        auto stream = connection.openResponse();
+        EXPECT_THROW(readAll(*stream), Exception) << c.name;
+        stream->close();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.name;
+    }
 }
 
 TEST_F(HttpTransportTest, TheIdleTimeLimitEndsAStalledExchange) {

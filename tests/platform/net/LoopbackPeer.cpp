@@ -38,15 +38,16 @@ bool PeerConnection::readRequest() {
     return true;
 }
 
-void PeerConnection::send(const std::string& bytes) {
+bool PeerConnection::send(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) {
-            return;
+            return false;
         }
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 void PeerConnection::reset() {

@@ -16,7 +16,8 @@ public:
 
     const std::string& request() const { return m_request; }
     bool readRequest();
-    void send(const std::string& bytes);
+    // False once the client is gone.
+    bool send(const std::string& bytes);
     // Ends the connection with a reset instead of an orderly close.
     void reset();
     // Sends nothing more and waits (a few seconds at most) until the client gives up.

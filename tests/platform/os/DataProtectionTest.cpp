@@ -1,6 +1,7 @@
 #include "platform/os/DataProtection.h"
 
 #include "tests/platform/os/OsTestFolders.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ protected:
         std::vector<uint8_t> blob;
         EXPECT_TRUE(DataProtection::protect(context, reinterpret_cast<const uint8_t*>(secret.data()),
                                             secret.size(), blob));
+        testsupport::saveFuzzSeed("protected", blob.data(), blob.size());
         return blob;
     }
 

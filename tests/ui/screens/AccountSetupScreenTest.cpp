@@ -176,6 +176,34 @@ TEST(AccountSetup, DoneLeavesForTheScreenBelowAndRefreshesOnce) {
     EXPECT_TRUE(f.ui.window.messageBoxes().empty());
 }
 
+TEST(AccountSetup, ADoneRequestThatRegisteredNoUserIsAFailureAndTheFormComesBack) {
+    // A reply that named neither a user nor an error still ends the request as done.
+    SetupFixture f("ann@example.org");
+    f.screen.handleCommand(Controller::CommandNext);
+    takeQueued(f.root);
+    ASSERT_FALSE(settings().isRegistered());
+    f.root.engine().setOffline(false);
+
+    f.screen.onEngineEvent(EngineEvent(EventDone, TaskCreateUser, 1.0));
+    EXPECT_EQ(f.screen.waitBox(), nullptr);
+    EXPECT_EQ(f.root.currentScreen(), &f.screen);
+    ASSERT_NE(f.screen.form(), nullptr);
+    EXPECT_EQ(f.screen.form()->state(), Form::StateShown);
+    EXPECT_TRUE(f.screen.isListening());
+    ASSERT_EQ(f.ui.window.messageBoxes().size(), 1u);
+    EXPECT_EQ(f.ui.window.messageBoxes()[0].text,
+              std::u16string(u"Unable to connect.  The server may be temporarily unavailable."));
+    EXPECT_TRUE(takeQueued(f.root).empty()) << "no refresh for a user that does not exist";
+
+    // Trying again, with the user now registered by the reply, leaves the set-up.
+    f.screen.handleCommand(Controller::CommandNext);
+    ASSERT_EQ(takeQueued(f.root).size(), 1u);
+    ScreensHarness::registerUser(u"ann");
+    f.screen.onEngineEvent(EngineEvent(EventDone, TaskCreateUser, 1.0));
+    EXPECT_EQ(f.root.currentScreen(), &f.below);
+    EXPECT_FALSE(f.screen.isListening());
+}
+
 TEST(AccountSetup, AFailureShowsTheFormAgainWithTheMessageTheEventCallsFor) {
     const struct {
         double id1;

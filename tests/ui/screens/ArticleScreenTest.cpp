@@ -2,8 +2,11 @@
 #include <vector>
 
 #include "PagesHarness.h"
+#include "data/store/EnclosureTable.h"
 #include "platform/core/MemberCallback.h"
+#include "platform/core/Utf8.h"
 #include "platform/services/SettingsStore.h"
+#include "tests/ui/toolkit/ImageTestSupport.h"
 #include "tests/ui/toolkit/RecordingController.h"
 #include "ui/screens/ArticleScreen.h"
 #include "ui/screens/ShareActions.h"
@@ -111,12 +114,46 @@ TEST_F(ArticlePage, AMissingArticleShowsTheHeaderOnlyAndSharesNothingOfThePrevio
     EXPECT_TRUE(share.twitter[0].isEmpty());
 }
 
-TEST_F(ArticlePage, AThumbnailIsALinkToThePhotos) {
+TEST_F(ArticlePage, AThumbnailIsALinkToThePhotosOnlyWhenThereIsAPhotoToShow) {
     store({.id = 7, .thumbnail = u"http://pictures.test/ferry.png"});
+    screen->showArticle(7, 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0) << "no photo: the gallery would be empty";
+    // A video is no photo either.
+    ASSERT_EQ(engine->enclosures()->add(EnclosureRecord(String(u"http://p.test/clip.mp4"), 7, 2, String())), 0);
+    screen->showArticle(7, 1);
+    EXPECT_EQ(linksTo(u"b:photos"), 0);
+    ASSERT_EQ(engine->enclosures()->add(EnclosureRecord(String(u"http://p.test/ferry.jpg"), 7, 1, String())), 0);
     screen->showArticle(7, 1);
     ASSERT_EQ(linksTo(u"b:photos"), 1);
     screen->view().openLink(indexOfLink(u"b:photos"));
     EXPECT_EQ(share.photos, std::vector<double>{7});
+}
+
+TEST_F(ArticlePage, ThumbnailAndLogoAreAskedForOnceWhileTheArticleIsOpen) {
+    RecordingPoster poster;
+    ImageEnvironment::setDownloadPoster(&poster);
+    store({.id = 7, .thumbnail = u"http://pictures.test/ferry-once.png", .logo = u"http://pictures.test/logo-once.png"});
+    auto asked = [&](const char16_t* url) {
+        int n = 0;
+        for (const PostedDownload& d : poster.posted) n += d.urgent && d.text1 == url;
+        return n;
+    };
+    screen->showArticle(7, 1);
+    screen->activate();
+    // Every event about the article rebuilds the page.
+    for (int i = 0; i < 4; ++i) screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
+    EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 1);
+    EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 1);
+    // After the next refresh, closed and opened again, what is still missing is asked for once more.
+    screen->deactivate();
+    ImageEnvironment::startRequestRound();
+    screen->showArticle(7, 1);
+    screen->activate();
+    screen->onEngineEvent(EngineEvent(EventDone, TaskToggleSaved, 7));
+    EXPECT_EQ(asked(u"http://pictures.test/ferry-once.png"), 2);
+    EXPECT_EQ(asked(u"http://pictures.test/logo-once.png"), 2);
+    screen->deactivate();
+    ImageEnvironment::setDownloadPoster(nullptr);
 }
 
 TEST_F(ArticlePage, ServerMarkupCannotRunThePagesOwnActions) {
@@ -146,6 +183,23 @@ TEST_F(ArticlePage, PictureAddressesCannotCarryMarkupIntoThePage) {
     EXPECT_EQ(linksTo(u"b:photos"), 0);
 }
 
+TEST_F(ArticlePage, BodyMarkupLeftOpenCannotTakeInTheLowerShareRow) {
+    const char16_t* bodies[] = {
+        u"Read <a href=\"http://outside.test/x",
+        u"Read <a href=\"http://outside.test/x\"",
+        u"Read <b><i>more <a href=\"http://outside.test/x\">here",
+        u"Read <a",
+    };
+    double id = 70;
+    for (const char16_t* body : bodies) {
+        store({.id = ++id, .body = body});
+        screen->showArticle(id, 1);
+        EXPECT_EQ(linksTo(u"b:send"), 2) << toUtf8(String(body));
+        EXPECT_EQ(linksTo(u"b:save"), 2) << toUtf8(String(body));
+        EXPECT_NE(text().find(u"Read"), std::u16string::npos);
+    }
+}
+
 TEST_F(ArticlePage, AnUnseenArticleIsMarkedSeenAndStaysUnreadWithoutAutoRead) {
     settings().setBool(ArticleScreen::AutoReadSetting, false, u"AutoRead", 1);
     store({.id = 7});
@@ -156,19 +210,53 @@ TEST_F(ArticlePage, AnUnseenArticleIsMarkedSeenAndStaysUnreadWithoutAutoRead) {
     EXPECT_EQ(doneCount(TaskToggleUnread, 7), 0);
 }
 
-TEST_F(ArticlePage, AutoReadMarksANewlyShownArticleReadOnce) {
+TEST_F(ArticlePage, AutoReadMarksAnArticleReadWhenItIsShownNotWhenItsPageIsRebuilt) {
     settings().setBool(ArticleScreen::AutoReadSetting, true, u"AutoRead", 1);
     store({.id = 7});
     screen->activate();
     screen->showArticle(7, 1);
     EXPECT_TRUE(screen->isRead());
+    ASSERT_TRUE(waitDone(TaskMarkRead, 7));
+    // The user wants it unread after all; saving it then rebuilds the page, which must not
+    // read it again.
+    screen->handleCommand(2020);
+    EXPECT_FALSE(screen->isRead());
     ASSERT_TRUE(waitDone(TaskToggleUnread, 7));
-    // A rebuild of the same page (after saving) does not mark it again.
     screen->handleCommand(2011);
     ASSERT_TRUE(waitDone(TaskToggleSaved, 7));
     EXPECT_TRUE(screen->isSaved());
-    EXPECT_TRUE(screen->isRead());
-    EXPECT_EQ(doneCount(TaskToggleUnread, 7), 1);
+    EXPECT_FALSE(screen->isRead());
+    EXPECT_EQ(doneCount(TaskMarkRead, 7), 1);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine->articles()->findById(7, stored));
+    EXPECT_EQ(stored.unread(), 1);
+}
+
+// The engine made but not started: what the screen posts waits in the queues.
+class ArticlePageWithWaitingWriter : public ArticlePage {
+protected:
+    void SetUp() override {
+        PagesHarness::SetUp();
+        makeEngine();
+        panel.setDelegate(&root);
+        screen = std::make_unique<ArticleScreen>(&panel, &share);
+        panel.setCurrent(screen.get());
+    }
+};
+
+TEST_F(ArticlePageWithWaitingWriter, MarkUnreadRightAfterOpeningAnUnreadArticleIsKept) {
+    settings().setBool(ArticleScreen::AutoReadSetting, true, u"AutoRead", 1);
+    store({.id = 7, .seen = 1});
+    screen->activate();
+    screen->showArticle(7, 1);
+    screen->handleCommand(2020);
+    EXPECT_FALSE(screen->isRead());
+    ASSERT_TRUE(engine->start());
+    ASSERT_TRUE(waitDone(TaskToggleUnread, 7));
+    ArticleRecord stored;
+    ASSERT_TRUE(engine->articles()->findById(7, stored));
+    EXPECT_EQ(stored.unread(), 1) << "the user's mark, posted while the reading mark waited, was applied last";
+    EXPECT_FALSE(screen->isRead());
 }
 
 TEST_F(ArticlePage, SavingRebuildsThePageWithTheUnsaveButton) {

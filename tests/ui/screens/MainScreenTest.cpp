@@ -6,9 +6,14 @@
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/screens/PageContainer.h"
 #include "ui/screens/PhotoGalleryScreen.h"
+#include "platform/os/UrlOpener.h"
 #include "ui/toolkit/CardPanel.h"
+#include "ui/toolkit/RichTextView.h"
 #include "ui/screens/AboutScreen.h"
 #include "ui/screens/ShortcutKeysScreen.h"
+#include "ui/screens/ConfigureTab.h"
+#include "ui/screens/FeedTab.h"
+#include "ui/screens/ReaderTabPages.h"
 
 namespace {
 
@@ -124,6 +129,88 @@ TEST_F(MainScreenFixture, TheNewVersionTabIsMadeOnceAndGoesFirstUntilClosed) {
     EXPECT_EQ(tabCaptions(*screen), (Tabs{"A", "+"}));
 }
 
+TEST_F(MainScreenFixture, ClosingTheNewVersionTabWhenItIsTheOnlyTabLeavesNoPageShown) {
+    // Right after the account set-up the directory may still be empty while the reply already
+    // announced a version: "New version!" is then the only tab, and the current one.
+    screen->onEngineEvent(EngineEvent(EventNewVersion, 0));
+    layout();
+    ASSERT_EQ(tabCaptions(*screen), (Tabs{"New version!"}));
+    ASSERT_EQ(ui.pages.newVersionPages.size(), 1u);
+    FakeTabPage* page = ui.pages.newVersionPages[0]->page;
+    ASSERT_EQ(screen->currentTab(), page);
+    Element* element = page->getElement();
+    // The page runs its close callback from its own link and then deletes itself.
+    page->close->invoke();
+    ASSERT_EQ(screen->currentTab(), nullptr);
+    EXPECT_LT(screen->content().indexOfChild(element), 0);
+    ui.pages.newVersionPages.clear();
+    layout();
+    EXPECT_TRUE(tabCaptions(*screen).empty());
+    EXPECT_EQ(screen->activeController(), screen.get());
+
+    // A later directory brings its tabs as usual.
+    addCategory(11, u"A", 0);
+    layout();
+    EXPECT_EQ(tabCaptions(*screen), (Tabs{"A", "+"}));
+    ASSERT_NE(screen->currentTab(), nullptr);
+}
+
+// The reader's own pages, for what depends on how they lock the tab bar.
+struct RealPagesFixture : MainScreenFixture {
+    void SetUp() override {
+        MainScreenFixture::SetUp();
+        real = std::make_unique<MainScreen>(*root, root->engine(), &pages);
+    }
+    void TearDown() override {
+        real.reset();
+        setTabBarLocked(false);
+        MainScreenFixture::TearDown();
+    }
+    void layoutReal() {
+        Graphics g(canvas.surface);
+        real->layout(g);
+    }
+    ReaderTabPages pages;
+    std::unique_ptr<MainScreen> real;
+};
+
+TEST_F(RealPagesFixture, AnEditorWhoseTabLeavesTheDirectoryLeavesTheTabsUnlocked) {
+    addCategory(11, u"A", 0);
+    addCategory(12, u"B", 1);
+    layoutReal();
+    auto* feeds = dynamic_cast<FeedTab*>(real->currentTab());
+    ASSERT_NE(feeds, nullptr);
+    feeds->openManagement();
+    ASSERT_TRUE(isTabBarLocked());
+
+    // A refresh stores a directory without the category whose feeds are being edited.
+    root->engine().directory()->clear();
+    addCategory(12, u"B", 1);
+    layoutReal();
+    EXPECT_EQ(tabCaptions(*real), (Tabs{"B", "+"}));
+    EXPECT_FALSE(isTabBarLocked());
+    Controller* shown = real->currentTab();
+    real->handleCommand(Controller::CommandRight);
+    EXPECT_NE(real->currentTab(), shown) << "tabs switch again";
+}
+
+TEST_F(RealPagesFixture, TheTabSelectionWhoseTabGoesLeavesTheTabsUnlocked) {
+    addCategory(11, u"A", 0);
+    layoutReal();
+    real->tabBar().selectTab(real->configureTabButton());
+    auto* plus = dynamic_cast<ConfigureTab*>(real->currentTab());
+    ASSERT_NE(plus, nullptr);
+    plus->openSelection();
+    ASSERT_TRUE(isTabBarLocked());
+
+    // Without categories there is no "+" tab.
+    root->engine().directory()->clear();
+    layoutReal();
+    EXPECT_TRUE(tabCaptions(*real).empty());
+    EXPECT_FALSE(isTabBarLocked());
+    EXPECT_FALSE(plus->selectionShown());
+}
+
 TEST_F(MainScreenFixture, CommandsItDoesNotKeepGoToTheRoot) {
     ScreensHarness::registerUser();
     settings().setBool(52, false, u"AirplaneMode", 1);
@@ -158,3 +245,13 @@ TEST_F(MainScreenFixture, ShowingPhotosOpensTheGalleryAndBackReturns) {
 }
 
 }  // namespace
+
+TEST_F(MainScreenFixture, ALinkNoBrowserCanOpenTellsTheUserSo) {
+    UrlOpener::setProgramForTesting("/nonexistent/opener-for-a-test");
+    EXPECT_FALSE(RichTextView::linkHooks().openUrl(String(u"http://example.org/story")));
+    UrlOpener::setProgramForTesting("xdg-open");
+    const auto& boxes = ui.window.messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "the failed link said nothing";
+    EXPECT_NE(boxes[0].text.find(u"could not be opened"), std::u16string::npos);
+    EXPECT_EQ(boxes[0].title, u"Error");
+}

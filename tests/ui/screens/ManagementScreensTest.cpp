@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LastingDisplay.h"
 #include "PagesHarness.h"
 #include "data/engine/EngineQueue.h"
 #include "data/engine/EngineTask.h"
@@ -61,11 +62,11 @@ protected:
         PagesHarness::SetUp();
         makeEngine();
         setCurrentSurface(&canvas.surface);
-        ImageEnvironment::setDisplay(&canvas.display);
+        ImageEnvironment::setDisplay(&lastingDisplay());
         addFolder(Category, 0, u"Local News");
     }
     void TearDown() override {
-        ImageEnvironment::setDisplay(nullptr);
+        ImageEnvironment::setDisplay(&lastingDisplay());
         setCurrentSurface(nullptr);
         PagesHarness::TearDown();
     }
@@ -290,6 +291,7 @@ TEST_F(Management, OwnFeedsAreAddedAsWeatherByAddressAndFromASearch) {
     ASSERT_EQ(results->results().count(), 2);
     const std::string page = text(results->view().text().toString());
     EXPECT_NE(page.find("Harbour <Times>"), std::string::npos);
+    EXPECT_EQ(page.rfind("Search: harbour", 0), 0u) << "the results page has no title: " << page;
     // The second result's link toggles it, whatever its address holds.
     const String href = FeedSearchResultsScreen::hrefOfAddress(String(u"http://b.test/rss?\"x\""));
     int link = -1;

@@ -1,11 +1,20 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PagesHarness.h"
 #include "data/store/EnclosureTable.h"
 #include "platform/core/MemberCallback.h"
+#include "platform/services/CacheFiles.h"
+#include "resources/Resources.h"
+#include "ui/toolkit/ImageCache.h"
+#include "ui/toolkit/ImageEnvironment.h"
+#include "ui/toolkit/ImageRecord.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/ui/toolkit/ImageTestSupport.h"
 #include "tests/ui/toolkit/RecordingController.h"
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/toolkit/RichTextView.h"
@@ -165,12 +174,84 @@ TEST_F(Gallery, PageShowsThePositionAndPutsTheCaptionAtTheBottom) {
     EXPECT_EQ(pane.scrollOffset(), 0);
 }
 
-TEST_F(Gallery, AnArticleWithoutPhotosOpensEmptyAndCannotMove) {
+// Puts a downloaded picture where the engine stores it for that address and width.
+void landDownload(const String& address, int32_t width) {
+    const resources::ImageEntry& picture = *resources::findImage(u"n70.png");
+    std::string path = toUtf8(cacheFolderPath(u"thumb") + ImageRecord::remoteFileName(address, width));
+    std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(picture.data), picture.size);
+}
+
+TEST_F(Gallery, EachPhotoIsAskedForOnceAShowingAndShowsWhenItsDownloadLands) {
+    RecordingPoster poster;
+    ToolkitCanvas canvas{120, 200};
+    ImageEnvironment::setDownloadPoster(&poster);
+    // Addresses of their own: the image cache outlives each test.
+    enclose(7, u"http://p.test/asked-1.jpg", 1, u"First");
+    enclose(7, u"http://p.test/asked-2.jpg", 1, u"Second");
+    enclose(7, u"http://p.test/asked-3.jpg", 1, u"Third");
+    screen->openFirst(7);
+    screen->show();
+    Graphics g{canvas.surface};
+    auto render = [&](int times) {
+        for (int i = 0; i < times; ++i) panel.render(g);
+    };
+    auto asked = [&](const char16_t* url) {
+        int n = 0;
+        for (const PostedDownload& d : poster.posted) n += d.urgent && d.text1 == url;
+        return n;
+    };
+    render(5);
+    EXPECT_EQ(asked(u"http://p.test/asked-1.jpg"), 1);
+    // Pictures arrive (others than these): the missing ones are asked for, each still once.
+    for (int i = 0; i < 3; ++i) {
+        screen->onEngineEvent(EngineEvent(EventDone, 48));
+        render(1);
+    }
+    screen->next();
+    render(3);
+    for (const char16_t* url : {u"http://p.test/asked-1.jpg", u"http://p.test/asked-2.jpg", u"http://p.test/asked-3.jpg"}) {
+        EXPECT_EQ(asked(url), 1) << toUtf8(String(url));
+    }
+    // The shown photo's download lands: its arrival brings it on the page, without a new ask.
+    landDownload(String(u"http://p.test/asked-2.jpg"), 120);
+    screen->onEngineEvent(EngineEvent(EventDone, 48));
+    render(1);
+    EXPECT_TRUE(ImageCache::instance().imageFor(String(u"http://p.test/asked-2.jpg"), 120).isLoaded());
+    EXPECT_EQ(asked(u"http://p.test/asked-2.jpg"), 1);
+    // After the next refresh, closed and shown again, a photo still missing is asked for once more.
+    screen->detach();
+    ImageEnvironment::startRequestRound();
+    screen->previous();
+    screen->show();
+    render(2);
+    EXPECT_EQ(asked(u"http://p.test/asked-1.jpg"), 2);
+    screen->detach();
+    ImageEnvironment::setDownloadPoster(nullptr);
+}
+
+TEST_F(Gallery, AnArticleWithoutPhotosSaysSoAndCannotMove) {
     screen->openFirst(9);
     EXPECT_EQ(screen->photoCount(), 0);
+    screen->show();
+    screen->toggleCaption();
+    ToolkitCanvas canvas{120, 200};
+    Graphics g{canvas.surface};
+    setCurrentSurface(&canvas.surface);
+    panel.render(g);
     screen->handleCommand(2005);
     screen->handleCommand(2007);
+    panel.render(g);
+    setCurrentSurface(nullptr);
     EXPECT_EQ(screen->current(), 0);
+    EXPECT_EQ(screen->shownCaption(), nullptr);
+    // The page is black but for the line that says there is nothing to show.
+    EXPECT_LT(canvas.countOf(0x000000), 120 * 200);
+    EXPECT_GT(canvas.countOf(0x000000), 120 * 200 / 2);
+    screen->updateMenu();
+    EXPECT_FALSE(lastEnabled(PhotoGalleryScreen::CommandNext));
+    EXPECT_FALSE(lastEnabled(PhotoGalleryScreen::CommandPrevious));
+    screen->detach();
 }
 
 }  // namespace

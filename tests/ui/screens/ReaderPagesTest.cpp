@@ -10,6 +10,7 @@
 #include "data/store/ArticleTable.h"
 #include "data/store/BookmarkTable.h"
 #include "data/store/DatabaseTable.h"
+#include "data/store/EnclosureTable.h"
 #include "platform/graphics/Fonts.h"
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/screens/ArticleScreen.h"
@@ -17,6 +18,7 @@
 #include "ui/screens/GroupTab.h"
 #include "ui/screens/HeadlineItem.h"
 #include "ui/screens/HeadlinePage.h"
+#include "ui/screens/PhotoGalleryScreen.h"
 #include "ui/screens/ReaderTabPages.h"
 #include "ui/toolkit/AdReporter.h"
 #include "ui/toolkit/CardPanel.h"
@@ -133,6 +135,46 @@ TEST_F(ReaderPages, CategoryTabsShowTheirHeadlinesAndAHeadlineOpensItsArticle) {
     screen->activeController()->onKeyDown(13, keys);
     EXPECT_EQ(screen->articleScreen().articleId(), 211);
     EXPECT_EQ(screen->articleScreen().folderId(), 21);
+}
+
+TEST_F(ReaderPages, APhotosTabRowOpensTheGalleryAtItsArticleAndBackReturns) {
+    folder(30, 0, u"Photos", 0);
+    engine().directory()->findFolder(30)->setTypeText(String(u"p"));
+    article(301, 30, 1700000300, u"Harbour at dusk", u"");
+    article(302, 30, 1700000200, u"Regatta", u"");
+    article(303, 30, 1700000100, u"No pictures here", u"");
+    auto photo = [&](double id, const char16_t* url, const char16_t* caption) {
+        ASSERT_EQ(engine().enclosures()->add(EnclosureRecord(String(url), id, 1, String(caption))), 0);
+    };
+    photo(301, u"http://p.test/dusk.jpg", u"Dusk");
+    photo(302, u"http://p.test/start.jpg", u"The start");
+    photo(302, u"http://p.test/finish.jpg", u"The finish");
+    layout();
+    auto* photos = dynamic_cast<FeedTab*>(screen->currentTab());
+    ASSERT_NE(photos, nullptr);
+    ASSERT_EQ(rowTitles(photos->page().list()).size(), 3u);
+
+    // A tap on the second row, as the user would: the gallery holds the folder's photos and
+    // starts at that article's first.
+    ListElement* list = photos->page().list();
+    HeadlineItem* regatta = nullptr;
+    for (int i = 0; i < list->childCount(); ++i) {
+        auto* row = dynamic_cast<HeadlineItem*>(list->childAt(i));
+        if (row != nullptr && row->summary().id() == 302) regatta = row;
+    }
+    ASSERT_NE(regatta, nullptr);
+    regatta->activate();
+    EXPECT_EQ(root->currentScreen(), &screen->photoPanel());
+    ASSERT_EQ(screen->gallery().photoCount(), 3);
+    EXPECT_EQ(screen->gallery().current(), 1);
+    EXPECT_TRUE(screen->gallery().photoAt(1).second.equals(u"http://p.test/start.jpg"));
+    screen->photoPanel().handleCommand(Controller::CommandBack);
+    EXPECT_EQ(root->currentScreen(), screen.get());
+
+    // The last article has no photo of its own: the gallery shows the last photo.
+    screen->openArticle(303, 30);
+    EXPECT_EQ(screen->gallery().current(), 2);
+    screen->photoPanel().handleCommand(Controller::CommandBack);
 }
 
 }  // namespace

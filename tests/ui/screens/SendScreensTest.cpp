@@ -196,6 +196,22 @@ TEST_F(SendScreens, AMailtoLinkOpensTheFormAtItsAddressEvenAfterTheFeedbackForm)
     EXPECT_EQ(u16(tasks[0]->text1), u"desk@example.org");
 }
 
+TEST_F(SendScreens, AMailtoLinkAfterTellAFriendSendsAPlainMailWithoutTheInvitationFlag) {
+    EmailFormScreen mail(&owner, *engine);
+    mail.startTellAFriend();
+    mail.sendToMenu().handleCommand(Controller::CommandBack);
+    mail.composeTo(String(u"desk@example.org"));
+    ASSERT_TRUE(formIsUp(mail));
+    EXPECT_TRUE(mail.form()->item(mail.messageItem())->control->text().isEmpty());
+    mail.handleCommand(CommandConfirm);
+    auto tasks = posted();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]->type, TaskMail);
+    EXPECT_EQ(tasks[0]->id1, 0);
+    EXPECT_EQ(u16(tasks[0]->text1), u"desk@example.org");
+    EXPECT_TRUE(tasks[0]->text3.isEmpty()) << "not sent as an invitation";
+}
+
 TEST_F(SendScreens, ContactOpensTheFormAndWithoutAChosenContactLeavesTheAddressEmpty) {
     EmailFormScreen mail(&owner, *engine);
     mail.startSendArticle(7);

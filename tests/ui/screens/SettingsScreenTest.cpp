@@ -7,6 +7,7 @@
 #include "ScreensHarness.h"
 #include "data/engine/EngineWriter.h"
 #include "data/store/BookmarkTable.h"
+#include "data/store/FileCache.h"
 #include "platform/graphics/Fonts.h"
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/screens/SettingsMenu.h"
@@ -227,6 +228,38 @@ TEST_F(SettingsFixture, TheCachePageRaisesTheImageCacheToFifty) {
     EXPECT_EQ(settings().getInt(34), 300);
     EXPECT_EQ(settings().getInt(35), 20);
     EXPECT_EQ(settings().getInt(37), 50);
+}
+
+// Through the running frame, so the engine's notice of the save reaches the root as it does
+// in the reader.
+TEST(SettingsWhileRunning, TheImageCacheFollowsTheCachePageAndRestoredDefaultsAtOnce) {
+    ScreensHarness ui;
+    ScreensHarness::registerUser();
+    settings().setInt(37, 2048, u"390", 1);
+    settings().save();
+    bool checked = false;
+    auto thumbLimit = [&] { return ui.factory.controller()->engine().thumbCache()->limit(); };
+    ui.window.addStep([&] {
+        ASSERT_EQ(thumbLimit(), 2048 * 1024);
+        SettingsScreen* screen = ui.factory.controller()->settingsScreen();
+        screen->handleCommand(SettingsScreen::CommandCache);
+        ASSERT_NE(screen->form(), nullptr);
+        screen->form()->item(2)->control->setText(String(u"500"));
+        screen->handleCommand(Controller::CommandDone);
+        ASSERT_EQ(settings().getInt(37), 500);
+    });
+    ui.window.addStep([&] {
+        EXPECT_EQ(thumbLimit(), 500 * 1024);
+        // What "Restore defaults" posts once the user said Yes.
+        ui.factory.controller()->engine().post(TaskReset);
+        ASSERT_EQ(settings().getInt(37), 2048);
+    });
+    ui.window.addStep([&] {
+        EXPECT_EQ(thumbLimit(), 2048 * 1024);
+        checked = true;
+    });
+    EXPECT_EQ(ui.app->run(), 0);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(SettingsFixture, TheImagesPageSelectsAndStoresTheThumbnailSizeByValue) {

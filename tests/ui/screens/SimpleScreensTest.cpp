@@ -1,4 +1,5 @@
 // The About page, the splash and the shortcut-key page.
+#include "LastingDisplay.h"
 #include "ScreensHarness.h"
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/screens/AboutScreen.h"
@@ -37,7 +38,7 @@ TEST(SplashPage, ThePictureStaysCentredWhateverTheScreenSize) {
     MainController& root = ui.makeRoot();
     // The splash picture is made once, on the display that is open when it is first asked for.
     ToolkitCanvas canvas(480, 640);
-    ImageEnvironment::setDisplay(&canvas.display);
+    ImageEnvironment::setDisplay(&lastingDisplay());
     SplashScreen splash(&root);
     for (auto size : {std::pair{240, 320}, std::pair{320, 240}, std::pair{480, 640}}) {
         Surface surface(canvas.display);
@@ -49,7 +50,7 @@ TEST(SplashPage, ThePictureStaysCentredWhateverTheScreenSize) {
         EXPECT_LE(std::abs(2 * picture.x + picture.width - size.first), 1);
         EXPECT_LE(std::abs(2 * picture.y + picture.height - size.second), 1);
     }
-    ImageEnvironment::setDisplay(nullptr);
+    ImageEnvironment::setDisplay(&lastingDisplay());
 }
 
 TEST(SplashPage, FullScreenLastsWhileTheSplashIsCurrentAndCloseIsTheRoots) {

@@ -142,11 +142,15 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
     EXPECT_TRUE(poster.posted.empty());
 
     settings().setBool(LoadPictures, true, nullptr, 0);
-    if (c.urgent) {
-        holder.requestDownloadAltIfAllowed(0);
-    } else {
-        holder.requestDownloadIfAllowed(0);
-    }
+    auto ask = [&] {
+        if (c.urgent) {
+            holder.requestDownloadAltIfAllowed(0);
+        } else {
+            holder.requestDownloadIfAllowed(0);
+        }
+    };
+    // Every layout asks; the engine hears of it once.
+    for (int layout = 0; layout < 5; ++layout) ask();
     ASSERT_EQ(poster.posted.size(), 1u);
     const PostedDownload& task = poster.posted[0];
     EXPECT_EQ(task.type, c.task);
@@ -155,6 +159,19 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
     EXPECT_EQ(task.text1, u"http://pics.test/story/1.jpg");
     EXPECT_EQ(task.text2, u"thumb");
     EXPECT_EQ(task.urgent, c.urgent);
+
+    // A download that failed is asked for again after the next refresh, once.
+    ImageEnvironment::startRequestRound();
+    ask();
+    ask();
+    EXPECT_EQ(poster.posted.size(), 2u);
+    // And when the picture settings change.
+    const int32_t size = settings().getInt(26);
+    settings().setInt(26, size + 10, nullptr, 0);
+    ask();
+    ask();
+    EXPECT_EQ(poster.posted.size(), 3u);
+    settings().setInt(26, size, nullptr, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, RemotePicture,

@@ -6,6 +6,7 @@
 #include "platform/graphics/FontRecord.h"
 #include "tests/support/FuzzSeeds.h"
 #include "ui/toolkit/BrandStyles.h"
+#include "ui/toolkit/Image.h"
 #include "ui/toolkit/ImageCache.h"
 #include "ui/toolkit/StyleClasses.h"
 
@@ -317,6 +318,37 @@ TEST(MarkupParser, ImagesByNameOrTile) {
     EXPECT_TRUE(remote.run(0).image.isRemote());
     EXPECT_EQ(remote.run(0).alignment, AlignRight);
     EXPECT_EQ(remote.run(1).alignment, AlignLeft);
+}
+
+// An article body may repeat one picture tag thousands of times: every tag of one name and tile
+// shares one picture, and a text shows at most MaxPictures distinct ones.
+TEST(MarkupParser, RepeatedPictureTagsShareOnePictureAndDistinctOnesAreBounded) {
+    std::string repeated;
+    for (int i = 0; i < 2000; ++i) repeated += "<img s=\"strip.png\" o=\"1\"/><img s=\"a.png\"/>";
+    Parsed same(repeated);
+    ASSERT_EQ(same.runs.count(), 4000);
+    Image* tile = same.run(0).image.image();
+    Image* whole = same.run(1).image.image();
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(whole, nullptr);
+    for (int i = 0; i < 4000; i += 2) {
+        ASSERT_EQ(same.run(i).image.image(), tile) << i;
+        ASSERT_EQ(same.run(i + 1).image.image(), whole) << i;
+    }
+    EXPECT_EQ(tile->holderCount(), 2000);  // the runs alone: the parser let go of its copy
+
+    std::string distinct;
+    for (int i = 0; i < MarkupParser::MaxPictures + 10; ++i) {
+        distinct += "<img s=\"strip.png\" o=\"" + std::to_string(i) + "\"/>";
+    }
+    distinct += "<img s=\"strip.png\" o=\"0\"/>";
+    Parsed many(distinct);
+    ASSERT_EQ(many.runs.count(), MarkupParser::MaxPictures + 11);
+    EXPECT_FALSE(many.run(MarkupParser::MaxPictures - 1).image.isEmpty());
+    EXPECT_TRUE(many.run(MarkupParser::MaxPictures).image.isEmpty());
+    EXPECT_TRUE(many.run(MarkupParser::MaxPictures + 9).image.isEmpty());
+    // A picture already shown stays shown.
+    EXPECT_EQ(many.run(MarkupParser::MaxPictures + 10).image.image(), many.run(0).image.image());
 }
 
 TEST(MarkupParser, StyleAttributeDeclarations) {

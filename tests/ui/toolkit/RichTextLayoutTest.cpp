@@ -94,6 +94,15 @@ TEST_F(RichTextLayout, AWordTooLongIsCutAndEveryLineTakesOneCharacterAtLeast) {
     EXPECT_EQ(view.lines().count(), 3);
 }
 
+TEST_F(RichTextLayout, AWordInItsOwnRunMovesToTheNextLineWholeRatherThanBeingCut) {
+    RichTextView view;
+    // "visit: " and the start of the address fit on the first line; the address as a whole not.
+    show(view, "visit: <b>www.example.org</b>", widthOf(u"visit: www.example.o"));
+    ASSERT_EQ(view.lines().count(), 2);
+    EXPECT_EQ(line(view, 1).startChar, 7) << "the address was broken inside the word";
+    EXPECT_EQ(line(view, 1).first, 1);
+}
+
 TEST_F(RichTextLayout, TextThatNoLongerFitsBehindARunStartsTheNextLine) {
     RichTextView view;
     const int32_t width = widthOf(u"aaaa");
@@ -103,6 +112,36 @@ TEST_F(RichTextLayout, TextThatNoLongerFitsBehindARunStartsTheNextLine) {
     EXPECT_EQ(line(view, 0).end, 1);
     EXPECT_LE(line(view, 0).width, width + widthOf(u"b") / 2);
     EXPECT_EQ(line(view, 1).startChar, 4);
+}
+
+// A link or a bold part that starts inside a word must not split the word at the right edge: the
+// word moves down whole, and only a word wider than the line is cut.
+TEST_F(RichTextLayout, AWordWithAStyledPartMovesToTheNextLineWhole) {
+    struct Case {
+        const char* markup;
+        const char16_t* fits;  // the text the width holds
+        int32_t secondLineStart;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        {"one H<b>\xc3\xb8r</b>", u"one H\u00f8", 4, 2},
+        {"one H<b>\xc3\xb8r</b>", u"one H", 4, 2},
+        {"see hyper<a href=\"http://x\">linked</a> text", u"see hyperlink", 4, 3},
+        {"see hy<b>per</b>linked", u"see hyperlink", 4, 2},
+        {"pic <i>a</i>b<b>c</b>d", u"pic ab", 4, 2},
+    };
+    for (const Case& c : cases) {
+        RichTextView view;
+        show(view, c.markup, widthOf(c.fits) + 1);
+        ASSERT_EQ(view.lines().count(), c.lines) << c.markup;
+        EXPECT_EQ(line(view, 0).startChar, 0) << c.markup;
+        EXPECT_EQ(line(view, 0).endChar, c.secondLineStart) << c.markup;
+        EXPECT_EQ(line(view, 1).startChar, c.secondLineStart) << c.markup;
+        EXPECT_LE(line(view, 0).width, widthOf(c.fits) + 1) << c.markup;
+        // Every character is on exactly one line.
+        const LineRecord& last = line(view, view.lines().count() - 1);
+        EXPECT_EQ(last.endChar, view.text().length()) << c.markup;
+    }
 }
 
 TEST_F(RichTextLayout, AlignmentPlacesTheLineInTheAvailableWidth) {

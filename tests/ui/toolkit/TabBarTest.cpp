@@ -49,9 +49,7 @@ protected:
     }
     void TearDown() override {
         bar.reset();
-        for (TabButton* button : loose) {
-            delete button;
-        }
+        ownedButtons.clear();
         ToolkitClock::use(nullptr);
         setCurrentSurface(nullptr);
         ImageEnvironment::setDisplay(nullptr);
@@ -63,8 +61,9 @@ protected:
         PointerVector buttons;
         for (const char16_t* caption : captions) {
             tabs.push_back(std::make_unique<FakeTab>());
-            auto* button = new TabButton(String(caption), tabs.back().get(), bar.get(), String(styleClass));
-            buttons.add(button);
+            ownedButtons.push_back(
+                std::make_unique<TabButton>(String(caption), tabs.back().get(), bar.get(), String(styleClass)));
+            buttons.add(ownedButtons.back().get());
         }
         bar->setTabs(buttons);
     }
@@ -82,7 +81,7 @@ protected:
     RecordingController screen;
     RecordingListener listener;
     std::vector<std::unique_ptr<FakeTab>> tabs;
-    std::vector<TabButton*> loose;  // buttons taken out of the bar, owned by the test
+    std::vector<std::unique_ptr<TabButton>> ownedButtons;  // the test owns its buttons, as screens do
     std::unique_ptr<TabBar> bar;
 };
 
@@ -98,7 +97,6 @@ TEST_F(TabBarTest, SetTabsMakesTheFirstCurrentOrKeepsTheCurrentOne) {
     PointerVector again;
     again.add(button(1));
     again.add(kept);
-    loose.push_back(button(0));
     bar->setTabs(again);
     EXPECT_EQ(bar->current(), kept);
     EXPECT_EQ(listener.pages.size(), 2u);  // no word about an unchanged selection
@@ -106,13 +104,11 @@ TEST_F(TabBarTest, SetTabsMakesTheFirstCurrentOrKeepsTheCurrentOne) {
     // The current tab gone: the one now at its index takes over without a deselect.
     PointerVector others;
     others.add(button(0));
-    loose.push_back(kept);
     bar->setTabs(others);
     EXPECT_EQ(bar->current(), button(0));
     EXPECT_EQ(tabs[2]->deselects, 0);
     EXPECT_EQ(listener.pages.back(), &tabs[1]->page);
 
-    loose.push_back(button(0));
     bar->setTabs(PointerVector());
     EXPECT_EQ(bar->current(), nullptr);
     EXPECT_EQ(listener.pages.back(), nullptr);
@@ -256,17 +252,39 @@ TEST_F(TabBarTest, DragUnderTwentyPixelsIsATapAndTwentyScrolls) {
     EXPECT_EQ(bar->scroller()->velocity(), 0);
 }
 
+// The screens own the buttons they hand to the bar: a bar that goes while it still shows them
+// must leave them to their owner (a second delete would free them twice).
+TEST_F(TabBarTest, ABarThatGoesLeavesItsButtonsToTheirOwner) {
+    static int destroyed = 0;
+    struct CountedButton : TabButton {
+        using TabButton::TabButton;
+        ~CountedButton() override { ++destroyed; }
+    };
+    destroyed = 0;
+    FakeTab page;
+    auto first = std::make_unique<CountedButton>(String(u"News"), &page, bar.get(), String(u"tab"));
+    auto second = std::make_unique<CountedButton>(String(u"Sport"), &page, bar.get(), String(u"tab"));
+    PointerVector buttons;
+    buttons.add(first.get());
+    buttons.add(second.get());
+    bar->setTabs(buttons);
+    layout(240);
+    bar.reset();
+    EXPECT_EQ(destroyed, 0);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST_F(TabBarTest, RemovingATabKeepsOrPassesOnTheSelection) {
     giveTabs({u"News", u"Sport", u"Weather"});
     TabButton* sport = button(1);
     bar->removeTab(sport);
-    loose.push_back(sport);
     EXPECT_EQ(bar->current(), button(0));
     EXPECT_EQ(bar->strip()->buttonCount(), 2);
 
     TabButton* news = button(0);
     bar->removeTab(news);
-    loose.push_back(news);
     EXPECT_EQ(bar->current(), button(0));
     EXPECT_EQ(listener.pages.back(), &tabs[2]->page);
 }

@@ -27,8 +27,35 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--headless]\n", program);
+void usage(const char* program, std::FILE* to) {
+    std::fprintf(to, "usage: %s [--headless | --help]\n", program);
+}
+
+void help(const char* program) {
+    usage(program, stdout);
+    std::fputs("\n"
+               "  --headless   run without a window until Ctrl-C\n"
+               "  --help       this text\n"
+               "\n"
+               "Keys in the window (a phone's keys on the keyboard):\n"
+               "  F1, F2                the left and right soft keys (the labels along the bottom)\n"
+               "  Escape, Backspace     Back (in a text field Backspace deletes)\n"
+               "  Up, Down, Left, Right move; Left and Right change tabs and articles\n"
+               "  Return                open what is selected, or follow a link\n"
+               "  Page Up, Page Down    scroll a page\n"
+               "  the mouse             the stylus: click to tap, drag to scroll\n"
+               "  H                     the shortcut keys page (Help)\n"
+               "  N, P, E               next, previous, next unread article\n"
+               "  R, L                  read/unread, saved/unsaved\n"
+               "  F                     go offline or online\n"
+               "  U                     refresh\n"
+               "  D                     send the article by e-mail\n"
+               "  Space                 down\n"
+               "To quit: Menu (F2), then Close; or close the window.\n"
+               "\n"
+               "Environment: TOLVANE_SCREEN=<width>x<height> (the phone's screen, default 240x320),\n"
+               "TOLVANE_SCALE=<1-8> (window zoom), TOLVANE_SERVER_URL, EMAIL.\n",
+               stdout);
 }
 
 // Blocks the two signals in every thread and waits for them on one of its own, which then asks
@@ -53,8 +80,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            help(argv[0]);
+            return 0;
         } else {
-            usage(argv[0]);
+            usage(argv[0], stderr);
             return 2;
         }
     }
