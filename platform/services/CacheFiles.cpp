@@ -134,6 +134,10 @@ void cacheFolder(StringBuffer& out, const char16_t* kind, bool create) {
             makeFolder(root);
         }
         settings().setStorageExtraFolder(kind, root);
+    } else if (create) {
+        // The root may have been remembered by a call that did not create it (clearing the
+        // cache before anything was written): a write must still find it.
+        makeFolder(root);
     }
     out.append(root);
     if (isLinkedFolder(root)) {

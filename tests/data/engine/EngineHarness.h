@@ -98,7 +98,6 @@ protected:
         }
         databaseFolder = fromUtf8(testsupport::freshFolder(name).string() + "/");
         for (const char16_t* kind : {u"thumb", u"favicon", u"full", u"ads"}) {
-            cacheFolderPath(kind);
             clearCacheFolder(kind);
         }
     }

@@ -229,6 +229,15 @@ TEST_F(CacheFilesTest, ClearingEmptiesTheKindAndNeverFollowsLinks) {
     EXPECT_TRUE(std::filesystem::exists(cacheRoot() / "favicon" / "1" / "1.png"));
 }
 
+TEST_F(CacheFilesTest, ClearingBeforeTheFirstWriteStillLetsTheWriteCreateItsFolders) {
+    clearCacheFolder(u"full");
+    ASSERT_FALSE(std::filesystem::exists(cacheRoot()));
+    int32_t length = 0;
+    EXPECT_NO_THROW(write(u"full", u"txt", 7, 0, "story", length));
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(readFile(cacheRoot() / "full" / "7" / "7.txt"), "story");
+}
+
 TEST_F(CacheFilesTest, AKindFolderThatIsALinkIsNotCleared) {
     std::filesystem::path outside = m_root / "outside-kind";
     std::filesystem::create_directories(outside / "5");
