@@ -215,11 +215,17 @@ void Engine::restartWorkers() {
     std::shared_ptr<EngineStopRecord> old = currentRecord();
     if (old) {
         old->stop.store(true);
-        for (int i = 0; i < 2; ++i) {
+        bool left = false;
+        for (int i = 0; i < 2 && !left; ++i) {
             m_queue->wake();
-            if (waitForWorkers(old, m_setup.workerWaitMillis)) {
-                break;
-            }
+            left = waitForWorkers(old, m_setup.workerWaitMillis);
+        }
+        // As at stop: a worker still waiting on a slow server has its connection cut, so it
+        // does not go on holding a connection, or storing what the restart was to clear,
+        // for as long as the server likes. Exchanges begun after this are not touched.
+        if (!left) {
+            cutRunningExchanges();
+            waitForWorkers(old, m_setup.workerWaitMillis);
         }
     }
     // A worker still busy finishes its task, sees its own record stopped and leaves.

@@ -21,6 +21,8 @@ public:
     // Cuts the connection of every exchange running for this engine and of every later one
     // (shutdown only; any thread).
     void cutExchanges() { exchanges().cut(); }
+    // Cuts only the exchanges running now (workers being replaced; any thread).
+    void cutRunningExchanges() { exchanges().cutRunning(); }
 
 protected:
     HttpEngineHooks() = default;

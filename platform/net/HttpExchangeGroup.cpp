@@ -5,8 +5,16 @@
 #include "platform/net/HttpConnection.h"
 
 void HttpExchangeGroup::cut() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_cut = true;
+    }
+    // A member joining from now on cuts itself; the ones already in are cut here.
+    cutRunning();
+}
+
+void HttpExchangeGroup::cutRunning() {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_cut = true;
     for (HttpConnection* connection : m_members) {
         connection->abort();
     }

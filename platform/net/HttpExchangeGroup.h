@@ -17,6 +17,9 @@ public:
     // shutdown only: it cannot be undone. Any thread.
     void cut();
     bool isCut() const;
+    // Cuts the connections of the exchanges running now and leaves later ones alone: for an
+    // engine that replaces its workers and goes on. Any thread.
+    void cutRunning();
 
     class Member {
     public:
