@@ -12,6 +12,7 @@
 #include "ui/screens/AccountSetupScreen.h"
 #include "ui/screens/EngineImagePoster.h"
 #include "ui/screens/SettingsScreen.h"
+#include "ui/screens/SplashScreen.h"
 #include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/ScreenStack.h"
 #include "ui/toolkit/Element.h"
@@ -179,6 +180,13 @@ void MainController::popScreen() {
 
 void MainController::popToHome() {
     popScreen();
+    // What the engine reported while the start-up picture was up is shown now, over the screen
+    // the user is on.
+    std::vector<std::pair<int32_t, String>> held;
+    held.swap(m_heldMessages);
+    for (const auto& [kind, text] : held) {
+        showEngineMessage(kind, text);
+    }
     if (!settings().isRegistered() && m_accountSetup) m_accountSetup->start();
 }
 
@@ -358,6 +366,17 @@ void MainController::onEngineEvent(const EngineEvent& event) {
 }
 
 void MainController::onEngineMessage(int32_t kind, const String& text) {
+    // No box over the start-up picture: a send resumed at start may well be answered first.
+    if (dynamic_cast<SplashScreen*>(m_current) != nullptr) {
+        if (kind == MessageError || kind == MessageInfo) {
+            m_heldMessages.emplace_back(kind, text);
+        }
+        return;
+    }
+    showEngineMessage(kind, text);
+}
+
+void MainController::showEngineMessage(int32_t kind, const String& text) {
     if (kind == MessageError) {
         showError(text);
     } else if (kind == MessageInfo) {

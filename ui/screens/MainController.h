@@ -7,6 +7,7 @@
 // for the whole process; the reader never deletes it.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "data/engine/Engine.h"
@@ -121,6 +122,7 @@ private:
     class FrameRoot;
 
     uint64_t now() const;
+    void showEngineMessage(int32_t kind, const String& text);
 
     ReaderApp& m_app;
     Controller* m_current;
@@ -135,4 +137,6 @@ private:
     std::unique_ptr<AccountSetupScreen> m_accountSetup;
     uint64_t m_lastRefresh = 0;
     bool m_listening = false;
+    // Engine texts that came while the splash was up, in order.
+    std::vector<std::pair<int32_t, String>> m_heldMessages;
 };

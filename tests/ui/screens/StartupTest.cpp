@@ -47,6 +47,32 @@ TEST(ReaderStartup, MainScreenUnderTheSplashUntilTwoSecondsHavePassed) {
     EXPECT_TRUE(checked);
 }
 
+TEST(ReaderStartup, AnEngineErrorDuringTheSplashIsShownOnceTheSplashHasGone) {
+    ScreensHarness ui;
+    ScreensHarness::registerUser();
+    bool checked = false;
+    ui.window.addStep([&] {
+        MainController& root = *ui.factory.controller();
+        ASSERT_NE(dynamic_cast<SplashScreen*>(root.activeController()), nullptr);
+        const size_t before = ui.window.messageBoxes().size();
+        // What the engine reports of a send the server refused at start.
+        root.onEngineMessage(MessageError, String(u"The server refused it."));
+        EXPECT_EQ(ui.window.messageBoxes().size(), before) << "a box over the splash";
+        ui.clock.advance(ReaderApp::SplashMilliseconds);
+        ui.app->runDueTimers();
+        EXPECT_EQ(root.currentScreen(), MainScreen::instance());
+        ASSERT_EQ(ui.window.messageBoxes().size(), before + 1);
+        EXPECT_EQ(ui.window.messageBoxes().back().text, u"The server refused it.");
+        // Once only, and later texts go straight to the screen the user is on.
+        root.onEngineMessage(MessageError, String(u"Later."));
+        ASSERT_EQ(ui.window.messageBoxes().size(), before + 2);
+        EXPECT_EQ(ui.window.messageBoxes().back().text, u"Later.");
+        checked = true;
+    });
+    EXPECT_EQ(ui.app->run(), 0);
+    EXPECT_TRUE(checked);
+}
+
 TEST(ReaderStartup, ANewUserGetsNoRefresh) {
     ScreensHarness ui;
     ui.window.addStep([&] {
