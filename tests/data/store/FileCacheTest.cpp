@@ -158,8 +158,8 @@ TEST_F(FileCacheTest, AWriteThatFailsKeepsTheOldEntryAndItsRow) {
     auto cache = makeCache(1);
     put(*cache, 5, 100);
     String folder = settings().storageExtraFolder(u"full");
-    // The next write has nowhere to go.
-    settings().setStorageExtraFolder(u"full", String(u"/nonexistent-tolvane-cache"));
+    // The next write has nowhere to go: not even root can make a folder below a device file.
+    settings().setStorageExtraFolder(u"full", String(u"/dev/null/tolvane-cache"));
     std::vector<uint8_t> bytes(150, 'b');
     int32_t length = 150;
     EXPECT_THROW(cache->store(false, 5, 0, bytes.data(), length), Exception);
