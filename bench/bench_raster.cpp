@@ -120,6 +120,16 @@ void OursFillRect(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+// The same rectangle by memset, row by row: the limit for the per-row path.
+void MemsetRect(benchmark::State& state) {
+    std::vector<uint16_t> buffer(W * H);
+    for (auto _ : state) {
+        for (int y = kInner.top; y < kInner.bottom; ++y) {
+            std::memset(buffer.data() + y * W + kInner.left, 0x5A, size_t(kInner.right - kInner.left) * 2);
+        }
+        benchmark::ClobberMemory();
+    }
+}
 void PixmanFillRect(benchmark::State& state) {
     auto s = makeSurface(1);
     uint32_t* bits = bitsOf(*s);
@@ -157,6 +167,16 @@ void OursCopyRect(benchmark::State& state) {
     SurfaceRect from{2, 0, W - 1, H - 1};
     for (auto _ : state) {
         dst->blt(1, 1, src.get(), &from, 0, nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+// The same rows as OursCopyRect by memcpy: from x = 2 to x = 1, W - 3 pixels, H - 1 rows.
+void MemcpyRect(benchmark::State& state) {
+    std::vector<uint16_t> a(W * H, 1), b(W * H, 2);
+    for (auto _ : state) {
+        for (int y = 0; y < H - 1; ++y) {
+            std::memcpy(a.data() + (y + 1) * W + 1, b.data() + y * W + 2, size_t(W - 3) * 2);
+        }
         benchmark::ClobberMemory();
     }
 }
@@ -230,11 +250,13 @@ BENCHMARK(OursFillWhole);
 BENCHMARK(MemsetWhole);
 BENCHMARK(PixmanFillWhole);
 BENCHMARK(OursFillRect);
+BENCHMARK(MemsetRect);
 BENCHMARK(PixmanFillRect);
 BENCHMARK(OursCopyWhole);
 BENCHMARK(MemcpyWhole);
 BENCHMARK(PixmanBltWhole);
 BENCHMARK(OursCopyRect);
+BENCHMARK(MemcpyRect);
 BENCHMARK(PixmanBltRect);
 BENCHMARK(OursTranslucentFill);
 BENCHMARK(PixmanTranslucentFill);
@@ -246,11 +268,11 @@ int main(int argc, char** argv) {
                          {
                              {"whole fill vs memset", "OursFillWhole", "MemsetWhole", 0.8},
                              {"whole fill vs pixman_fill", "OursFillWhole", "PixmanFillWhole", 1.0},
-                             {"rect fill (odd start) vs memset", "OursFillRect", "MemsetWhole", 0.8},
+                             {"rect fill (odd start) vs memset of its rows", "OursFillRect", "MemsetRect", 0.8},
                              {"rect fill (odd start) vs pixman_fill", "OursFillRect", "PixmanFillRect", 1.0},
                              {"whole copy vs memcpy", "OursCopyWhole", "MemcpyWhole", 0.8},
                              {"whole copy vs pixman_blt", "OursCopyWhole", "PixmanBltWhole", 1.0},
-                             {"rect copy (odd start) vs memcpy", "OursCopyRect", "MemcpyWhole", 0.8},
+                             {"rect copy (odd start) vs memcpy of its rows", "OursCopyRect", "MemcpyRect", 0.8},
                              {"rect copy (odd start) vs pixman_blt", "OursCopyRect", "PixmanBltRect", 1.0},
                              {"translucent fill vs pixman OVER solid", "OursTranslucentFill", "PixmanTranslucentFill", 1.0},
                              {"mask blit 255 vs pixman OVER a8 mask", "OursMaskBlit/255", "PixmanMaskComposite", 1.0},

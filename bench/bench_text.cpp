@@ -1,7 +1,8 @@
 // Text drawing and measuring of the text layer beside FreeType's own cache: a screenful of
 // headline-length lines drawn into the 240 x 320 back buffer through Graphics, against the same
 // lines rendered from FTC_SBitCache and blended into an RGB565 buffer the same way; measuring
-// through FontSpec against FT_Get_Advance per character.
+// through FontSpec against FreeType's warmed caches (the like-for-like pair) and against
+// FT_Get_Advance per character.
 #include <benchmark/benchmark.h>
 
 #include "platform/core/String.h"
@@ -175,6 +176,40 @@ void BM_Measure_FT_Get_Advance(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * charCount());
 }
 BENCHMARK(BM_Measure_FT_Get_Advance)->Arg(FT_LOAD_DEFAULT)->Arg(FT_LOAD_NO_HINTING);
+
+// Measuring from FreeType's own caches, warmed first, as FontSpec measures from its table: the
+// character map and the hinted advance of each glyph looked up, nothing loaded again.
+void BM_Measure_FreeTypeCache(benchmark::State& state) {
+    FtcFixture ft;
+    if (ft.path.empty()) {
+        state.SkipWithError("DejaVu Sans not found");
+        return;
+    }
+    FTC_ImageTypeRec type;
+    type.face_id = ft.id();
+    type.width = 0;
+    type.height = PixelSize;
+    type.flags = FT_LOAD_DEFAULT | FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL;
+    auto measure = [&] {
+        long total = 0;
+        for (const auto& line : lines()) {
+            for (char16_t ch : line) {
+                FT_UInt index = FTC_CMapCache_Lookup(ft.cmaps, ft.id(), -1, ch);
+                FTC_SBit sbit = nullptr;
+                if (FTC_SBitCache_Lookup(ft.sbits, &type, index, &sbit, nullptr) == 0) {
+                    total += sbit->xadvance;
+                }
+            }
+        }
+        return total;
+    };
+    measure();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(measure());
+    }
+    state.SetItemsProcessed(state.iterations() * charCount());
+}
+BENCHMARK(BM_Measure_FreeTypeCache);
 
 void BM_TextDraw_Graphics(benchmark::State& state) {
     Screen s;

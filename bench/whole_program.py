@@ -123,8 +123,10 @@ def measure(args, env, cwd, activity):
     ended = None
     while time.monotonic() - start < LIMIT_SECONDS:
         time.sleep(0.05)
-        pid, _, usage = os.wait4(process.pid, os.WNOHANG)
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
         if pid != 0:
+            # A client that ends by itself before being told to (a crash) measured no refresh.
+            sys.stderr.write("%s ended by itself with status %d\n" % (args[0], status))
             ended = usage
             last_change = time.monotonic()
             break
@@ -143,7 +145,7 @@ def measure(args, env, cwd, activity):
         process.send_signal(signal.SIGTERM)
         _, _, usage = os.wait4(process.pid, 0)
     process.returncode = 0  # reaped here, not by Popen
-    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024.0
+    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024.0, ended is None
 
 
 def reader_runs(build, standin, feeds, items, work):
@@ -211,6 +213,7 @@ def main():
     parser.add_argument("--json", help="also write the measurements to this file")
     parser.add_argument("--no-install", action="store_true", help="do not install Newsboat when it is missing")
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
     have_newsboat = ensure_newsboat(not args.no_install)
     results = []
     for size in args.sizes.split(","):

@@ -137,6 +137,20 @@ int GetNAI(char16_t* buffer, int length) {
 
 int InitializeHelperDLL(void* window) {
     PhonidState& state = PhonidState::instance();
+    // Started again without a stop: the events and the watch of the first start are let go
+    // first, not overwritten.
+    if (state.startEvent != nullptr) {
+        NamedEvent::close(state.startEvent);
+        state.startEvent = nullptr;
+    }
+    if (state.stopEvent != nullptr) {
+        NamedEvent::close(state.stopEvent);
+        state.stopEvent = nullptr;
+    }
+    if (state.registryWatch != 0) {
+        HandsetRegistry::closeWatch(state.registryWatch);
+        state.registryWatch = 0;
+    }
     state.ownerWindow = window;
     state.ownerProcessId = DisplayOrientation::windowProcessId(window);
     state.registryWatch = HandsetRegistry::watchValue(SensorKey, u"EventChanged", &SensorRotation::onOrientationEvent,

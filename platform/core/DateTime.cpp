@@ -137,7 +137,10 @@ int64_t parseIsoDate(const char* text, int length) {
     // Out-of-range months from malformed text still count only the twelve months there are.
     int month = field(5, 2, 1);
     month = month < 1 ? 1 : month > 12 ? 12 : month;
-    const int64_t day = field(8, 2, 1);
+    // A day beyond its month (or 0) would run into the next month or back into the last one.
+    const int monthLength = MonthLengths[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    int day = field(8, 2, 1);
+    day = day < 1 ? 1 : day > monthLength ? monthLength : day;
 
     int64_t days = (year - 1) / 400 - (year - 1) / 100 + (year - 1) / 4 + 365 * year - 719527;
     for (int m = 1; m < month; ++m) {

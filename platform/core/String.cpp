@@ -196,9 +196,12 @@ String::String(int resourceId, bool borrow) : String() {
     }
 }
 
-String::String(const char16_t* a, const char16_t* b) : m_borrowed(0) {
-    int lengthA = lengthOf(a);
-    int lengthB = lengthOf(b);
+String::String(const char16_t* a, const char16_t* b) : String() {
+    *this = concat(a, lengthOf(a), b, lengthOf(b));
+}
+
+String String::concat(const char16_t* a, int lengthA, const char16_t* b, int lengthB) {
+    String result;
     char16_t* copy = allocateText(lengthA + lengthB);
     if (lengthA > 0) {
         std::memcpy(copy, a, static_cast<size_t>(lengthA) * sizeof(char16_t));
@@ -206,8 +209,9 @@ String::String(const char16_t* a, const char16_t* b) : m_borrowed(0) {
     if (lengthB > 0) {
         std::memcpy(copy + lengthA, b, static_cast<size_t>(lengthB) * sizeof(char16_t));
     }
-    m_text = copy;
-    m_length = lengthA + lengthB;
+    result.m_text = copy;
+    result.m_length = lengthA + lengthB;
+    return result;
 }
 
 String::String(const String& other) noexcept
@@ -397,12 +401,13 @@ String String::trimRight(char16_t ch) const {
     return fromChars(m_text, end);
 }
 
+// The receiver's length counts, so a text that holds a U+0000 keeps what follows it.
 String String::operator+(const char16_t* text) const {
-    return String(m_text, text);
+    return concat(m_text, m_length, text, lengthOf(text));
 }
 
 String String::operator+(const String& other) const {
-    return String(m_text, other.m_text);
+    return concat(m_text, m_length, other.m_text, other.m_length);
 }
 
 String String::toLowerCase() const {

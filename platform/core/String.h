@@ -23,6 +23,7 @@ public:
     // The string-table text of the id (empty when the table has none); with borrow set the
     // String points into the table instead of holding a copy.
     String(int resourceId, bool borrow);
+    // a followed by b, each up to its zero.
     String(const char16_t* a, const char16_t* b);
     String(const String& other) noexcept;
     String(String&& other) noexcept;
@@ -86,6 +87,8 @@ public:
     bool operator!=(const String& other) const noexcept { return !equals(other); }
 
 private:
+    // An owned text of a's count characters followed by b's, zeros included.
+    static String concat(const char16_t* a, int lengthA, const char16_t* b, int lengthB);
     void release() noexcept;
     void retain() const noexcept;
 

@@ -402,18 +402,23 @@ GraphicsResult clipLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, cons
             return 0;
         }
         int c = ca != 0 ? ca : cb;
+        // Both factors reach 2^32 for far end points against a far clip edge: the product needs
+        // more than 64 bits, the quotient lies between the end points again.
+        auto along = [](int64_t from, int64_t span, int64_t part, int64_t whole) {
+            return from + static_cast<int64_t>(static_cast<__int128>(span) * part / whole);
+        };
         int64_t x, y;
         if (c & 1) {
-            x = ax + (bx - ax) * (ymax - ay) / (by - ay);
+            x = along(ax, bx - ax, ymax - ay, by - ay);
             y = ymax;
         } else if (c & 2) {
-            x = ax + (bx - ax) * (ymin - ay) / (by - ay);
+            x = along(ax, bx - ax, ymin - ay, by - ay);
             y = ymin;
         } else if (c & 4) {
-            y = ay + (by - ay) * (xmax - ax) / (bx - ax);
+            y = along(ay, by - ay, xmax - ax, bx - ax);
             x = xmax;
         } else {
-            y = ay + (by - ay) * (xmin - ax) / (bx - ax);
+            y = along(ay, by - ay, xmin - ax, bx - ax);
             x = xmin;
         }
         if (c == ca) {

@@ -41,7 +41,7 @@ bool hasFamily(FcPattern* font, const std::string& family) {
 }
 
 // The pattern is built field by field so that the name is only ever a family name.
-FcPattern* matchFamily(FcConfig* config, const std::string& family, bool bold, bool italic) {
+FcPattern* familyPattern(FcConfig* config, const std::string& family, bool bold, bool italic) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -50,6 +50,12 @@ FcPattern* matchFamily(FcConfig* config, const std::string& family, bool bold, b
     FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+FcPattern* matchFamily(FcConfig* config, const std::string& family, bool bold, bool italic) {
+    FcPattern* pattern = familyPattern(config, family, bold, italic);
+    if (!pattern) return nullptr;
     FcResult result = FcResultNoMatch;
     FcPattern* font = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
@@ -89,13 +95,8 @@ private:
 };
 
 FcFontSet* sortFamily(FcConfig* config, const std::string& family, bool bold, bool italic) {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = familyPattern(config, family, bold, italic);
     if (!pattern) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_DEMIBOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     // Trimmed: a face that adds no character to those before it is left out.
     FcFontSet* fonts = FcFontSort(config, pattern, FcTrue, nullptr, &result);

@@ -1,5 +1,6 @@
 #include "platform/os/RegistryFile.h"
 
+#include "platform/os/FileSync.h"
 #include "platform/os/XdgFolders.h"
 
 #include <atomic>
@@ -290,13 +291,12 @@ std::string folderOf(const std::string& path) {
 }
 
 bool replaceFile(const std::string& path, const std::string& text) {
-    std::string folder = folderOf(path);
     std::string pattern = path + ".XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, text) && FileSync::syncData(fd, pattern);
     ok = (::close(fd) == 0) && ok;
     if (ok && s_failBeforeRename.load()) {
         ok = false;
@@ -306,11 +306,7 @@ bool replaceFile(const std::string& path, const std::string& text) {
         return false;
     }
     // The rename itself is only durable once the folder is.
-    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        ::close(folderFd);
-    }
+    FileSync::syncFolderOf(path);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/ByteBuffer.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Utf8.h"
+#include "platform/os/FileSync.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/services/SettingsStore.h"
 
@@ -207,9 +208,12 @@ String writeCacheFile(const char16_t* kind, const char16_t* extension, bool base
             throw Exception(String(CacheWriteFailedText));
         }
     } else {
-        bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, data, size);
+        // The data reaches the disk before the file takes its name, so a power loss leaves the
+        // old file or the whole new one, never a part of it under the final name.
+        bool ok = fchmod(fd, 0600) == 0 && writeAll(fd, data, size) && FileSync::syncData(fd, temp);
         ok = close(fd) == 0 && ok;
         if (ok && rename(temp.c_str(), target.c_str()) == 0) {
+            FileSync::syncFolderOf(target);
             length = static_cast<int32_t>(size);
         } else {
             unlink(temp.c_str());

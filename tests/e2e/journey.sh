@@ -175,7 +175,7 @@ sleep 1.5; keys Return  # the "has been sent" box (shown once the reply is read)
 step "a settings change: no question before closing"
 [ "$(setting 160)" = "dword:1" ] || fail "the close question is not on at first (\"160\"=$(setting 160))"
 shot article-after-send
-keys F1  # "Back" to the headlines
+keys Escape  # Back to the headlines, also after the e-mail form took Back for its fields
 sleep 0.5
 shot after-escape
 # Up from the first headline focuses the tab bar, whose menu ends: Settings, Help, Tell a friend,

@@ -1,9 +1,11 @@
 #include "tests/phonid/PhonidLibrary.h"
 #include "tests/phonid/fake/FakeVendor.h"
+#include "platform/os/VendorLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +64,29 @@ TEST_F(VendorLibraryNaiTest, NoMakersLibraryMeansNoMeid) {
     Buffer meid;
     m_exports.getMeid(meid.units, 256);
     EXPECT_EQ(meid.text(), u"");
+}
+
+// A maker's library is taken only from the configured absolute folder: not through the loader's
+// search when no folder is set, not from the working directory for a relative folder.
+TEST_F(VendorLibraryNaiTest, LibrariesLoadOnlyFromTheConfiguredAbsoluteFolder) {
+    EXPECT_NE(VendorLibrary::load("StellibCDMA.dll"), nullptr);
+    EXPECT_EQ(VendorLibrary::load("../vendor/StellibCDMA.dll"), nullptr);
+    {
+        testsupport::ScopedVariable unset("PHONID_VENDOR_DIR", nullptr);
+        // The C library is on every system search path.
+        EXPECT_EQ(VendorLibrary::load("libc.so.6"), nullptr);
+        EXPECT_EQ(VendorLibrary::load("StellibCDMA.dll"), nullptr);
+    }
+    const std::string folder = PHONID_VENDOR_FOLDER;
+    const std::string parent = folder.substr(0, folder.rfind('/'));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(parent.c_str()), 0);
+    {
+        testsupport::ScopedVariable relative("PHONID_VENDOR_DIR", "vendor");
+        EXPECT_EQ(VendorLibrary::load("StellibCDMA.dll"), nullptr);
+    }
+    ASSERT_EQ(chdir(here), 0);
 }
 
 TEST_F(VendorLibraryNaiTest, AnSphI325TakesTheIdentifierFromTheParameterBlock) {

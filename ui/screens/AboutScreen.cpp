@@ -7,6 +7,7 @@
 #include "platform/net/NetworkError.h"
 #include "platform/services/BrandProfile.h"
 #include "platform/services/DeviceServices.h"
+#include "ui/screens/ServerText.h"
 #include "ui/toolkit/BrandStyles.h"
 #include "ui/toolkit/RichTextView.h"
 #include "ui/toolkit/ScrollPane.h"
@@ -37,7 +38,8 @@ String AboutScreen::buildMarkup() {
     page.append(appVersion());
     page.append(u"</b>  Jan 22 2010 6941<hr>");
     page.append(u"<br>Platform: <b>");
-    page.append(oemInfo());
+    // Outside texts (the system's name, a failing host's context) are shown, never read as markup.
+    ServerText::appendPlain(page, oemInfo());
     page.append(u"</b><hr>");
     page.append(u"<br>Connection status: <b>");
     Engine* engine = Engine::instance();
@@ -46,7 +48,7 @@ String AboutScreen::buildMarkup() {
     NetworkErrorRecord error = lastNetworkError();
     if (error.code != 0) {
         page.append(u"<br>Last network error: ");
-        page.append(lastNetworkErrorText());
+        ServerText::appendPlain(page, lastNetworkErrorText());
         page.append(u"<br>Seconds ago: ");
         int64_t elapsed = networkTickCount() - error.tick;
         page.append(static_cast<int64_t>(elapsed > 0 ? elapsed / 1000 : 0));

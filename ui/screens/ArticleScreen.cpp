@@ -72,8 +72,6 @@ void ArticleScreen::activate() {
 }
 
 void ArticleScreen::deactivate() {
-    // Opened again, the article asks once more for the pictures it still lacks.
-    m_pictures.clear();
     if (!m_listening) return;
     m_listening = false;
     if (Engine* engine = Engine::instance()) engine->removeListener(this);
@@ -88,7 +86,6 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
     if (different) {
         view().setPosition(0, 0);
         m_ad = AdContent();
-        m_pictures.clear();
     }
     m_articleId = articleId;
     m_folderId = folderId;
@@ -137,7 +134,7 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
 
     const String& thumbnail = record.thumbnail();
     if (!thumbnail.isEmpty() && ServerText::isPictureName(thumbnail)) {
-        m_pictures.ask(ImageCache::instance().imageFor(thumbnail, -1), thumbnail, -1);
+        ImageCache::instance().imageFor(thumbnail, -1).requestDownloadAltIfAllowed(0);
         // The thumbnail leads to the gallery only when there is a photo to show there.
         if (PhotoGalleryScreen::hasPhotos(articleId)) {
             registerStyleClass(String(u"enclosure_photo.focus"), String(u"padding:2,2,2,2;background:blue"));
@@ -155,7 +152,7 @@ void ArticleScreen::showArticle(double articleId, double folderId) {
     page.append(u"<s><color f=\"0x888888\">");
     const String& logo = record.logo();
     if (hasLogo(logo)) {
-        m_pictures.ask(ImageCache::instance().imageFor(logo, -1), logo, -1);
+        ImageCache::instance().imageFor(logo, -1).requestDownloadAltIfAllowed(0);
         builder.br();
         builder.imageWithAttributes(logo, String(u"align=\"left\""));
     }

@@ -10,7 +10,6 @@
 #include "platform/core/String.h"
 #include "platform/core/StringBuffer.h"
 #include "ui/screens/EngineAdReporter.h"
-#include "ui/screens/PictureRequests.h"
 #include "ui/toolkit/AdContent.h"
 #include "ui/toolkit/RichTextPanel.h"
 
@@ -76,6 +75,4 @@ private:
     CardPanel* m_cardPanel;
     ShareActions* m_share;
     bool m_listening = false;
-    // The thumbnail and logo, since the article was opened.
-    PictureRequests m_pictures;
 };

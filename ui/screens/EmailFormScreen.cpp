@@ -3,8 +3,9 @@
 #include "data/engine/Engine.h"
 #include "data/engine/EngineTask.h"
 #include "platform/core/MethodCallback.h"
-#include "platform/os/ContactChooser.h"
+#include "platform/os/ContactBook.h"
 #include "platform/services/BrandProfile.h"
+#include "ui/screens/ContactChooserScreen.h"
 #include "ui/toolkit/ButtonWidget.h"
 #include "ui/toolkit/FormControl.h"
 #include "ui/toolkit/VerticalListPanel.h"
@@ -25,7 +26,8 @@ constexpr const char16_t* OwnAddress = u".me";
 }  // namespace
 
 EmailFormScreen::EmailFormScreen(Controller* owner, Engine& engine)
-    : FormHost(owner), m_engine(engine), m_menu(std::make_unique<SendToMenu>(*this)) {}
+    : FormHost(owner), m_engine(engine), m_menu(std::make_unique<SendToMenu>(*this)),
+      m_chooser(std::make_unique<ContactChooserScreen>(*this)) {}
 
 EmailFormScreen::~EmailFormScreen() = default;
 
@@ -43,7 +45,8 @@ void EmailFormScreen::startSendArticle(double articleId) {
 void EmailFormScreen::startTellAFriend() {
     m_mode = ModeTellAFriend;
     m_articleId = 0;
-    m_message = String(StringTellAFriend, true);
+    // The invitation ends with the address of the mobile site, which is the build's own.
+    m_message = String(StringTellAFriend, true) + u" " + String(mobileSiteUrl());
     m_menu->dismiss();
     PopupMenu::addButton(m_menu->list(), StringContactButton, CommandContact);
     PopupMenu::addButton(m_menu->list(), StringEmailButton, CommandEmail);
@@ -98,8 +101,15 @@ void EmailFormScreen::send() {
 void EmailFormScreen::sendToMyself() { m_engine.post(TaskMail, m_articleId, 0, String(OwnAddress)); }
 
 void EmailFormScreen::pickContact() {
-    std::u16string chosen;
-    if (!ContactChooser::chooseEmailAddress(chosen) || chosen.empty() || !m_form) return;
+    if (!m_form) return;
+    const std::vector<ContactBook::Address> addresses = ContactBook::emailAddresses();
+    // No contact with an address: the form stays as it is, for a typed address.
+    if (addresses.empty()) return;
+    m_chooser->open(addresses);
+}
+
+void EmailFormScreen::addContactAddress(const String& address) {
+    if (!m_form || address.isEmpty()) return;
     FormItem* field = m_form->item(m_emailItem);
     if (field == nullptr) return;
     String current;
@@ -108,7 +118,6 @@ void EmailFormScreen::pickContact() {
     } else if (field->currentText() != nullptr) {
         current = field->currentText()->toString();
     }
-    const String address = String::fromChars(chosen.data(), static_cast<int>(chosen.size()));
     field->setText(withContactAddress(current, address));
     m_form->refreshItem(m_emailItem);
 }

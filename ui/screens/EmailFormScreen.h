@@ -10,6 +10,7 @@
 #include "ui/screens/SendToMenu.h"
 #include "ui/toolkit/FormHost.h"
 
+class ContactChooserScreen;
 class Engine;
 
 class EmailFormScreen : public FormHost {
@@ -43,8 +44,11 @@ public:
     void send();
     // The article to the user's own address, without a form.
     void sendToMyself();
-    // Adds the address of a contact from the phone's chooser to the address field.
+    // Offers the e-mail addresses of the user's contacts to choose from; with none, the form
+    // stays as it is.
     void pickContact();
+    // The chosen contact's address joins the address field.
+    void addContactAddress(const String& address);
 
     // The address field after a contact's address was added: the address alone in an empty
     // field, appended to a field that ends in ";", else appended after a ";".
@@ -56,6 +60,7 @@ public:
     int32_t emailItem() const { return m_emailItem; }
     int32_t messageItem() const { return m_messageItem; }
     SendToMenu& sendToMenu() { return *m_menu; }
+    ContactChooserScreen& contactChooser() { return *m_chooser; }
 
 private:
     void openMailForm(const String* address);
@@ -67,4 +72,5 @@ private:
     int32_t m_emailItem = 0;
     int32_t m_messageItem = 1;
     std::unique_ptr<SendToMenu> m_menu;
+    std::unique_ptr<ContactChooserScreen> m_chooser;
 };

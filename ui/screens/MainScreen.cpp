@@ -19,6 +19,7 @@
 #include "ui/screens/PhotoGalleryScreen.h"
 #include "ui/screens/ShortcutKeysScreen.h"
 #include "ui/screens/TabPageMaker.h"
+#include "ui/screens/TabSelectionSetting.h"
 #include "ui/screens/TwitterSendScreen.h"
 #include "ui/toolkit/ActivityIndicator.h"
 #include "ui/toolkit/BrandStyles.h"
@@ -292,26 +293,11 @@ void MainScreen::render(Graphics& g) {
 void MainScreen::rebuildTabs() {
     StringVector shown;
     StringVector hidden;
-    StringVector items = settings().getString(SettingTabSelection).split(u',');
-    for (int i = 0; i < items.count(); ++i) {
-        String item = items.get(i);
-        // A display name may hold ":" itself: the flag is what follows the last one. An item
-        // without any flag names nothing.
-        int colon = -1;
-        for (int c = item.length() - 1; c >= 0; --c) {
-            if (item.text()[c] == u':') {
-                colon = c;
-                break;
-            }
-        }
-        if (colon < 0) {
-            continue;
-        }
-        String name = item.substring(0, colon);
-        if (item.substringFrom(colon + 1).equals(u"true")) {
-            shown.add(name);
+    for (const TabSelectionSetting::Item& item : TabSelectionSetting::parse(settings().getString(SettingTabSelection))) {
+        if (item.shown) {
+            shown.add(item.name);
         } else {
-            hidden.add(name);
+            hidden.add(item.name);
         }
     }
 

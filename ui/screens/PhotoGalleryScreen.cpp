@@ -69,14 +69,12 @@ PhotoGalleryScreen::~PhotoGalleryScreen() {
 
 void PhotoGalleryScreen::openFirst(double articleId) {
     m_photos.clear();
-    m_pictures.clear();
     m_current = 0;
     addPhotosOf(articleId);
 }
 
 void PhotoGalleryScreen::openAt(double folderId, double articleId) {
     m_photos.clear();
-    m_pictures.clear();
     m_current = 0;
     HeadlineCursor headlines;
     ArticleListCache::instance().getList(headlines, folderId);
@@ -123,8 +121,6 @@ void PhotoGalleryScreen::show() {
 }
 
 void PhotoGalleryScreen::detach() {
-    // The next showing asks for the pictures it still lacks once more.
-    m_pictures.clear();
     if (!m_listening) return;
     if (Engine* engine = Engine::instance()) engine->removeListener(this);
     m_listening = false;
@@ -193,7 +189,7 @@ void PhotoGalleryScreen::layoutView(Graphics& g) {
     }
     const std::pair<String, String>& photo = m_photos[static_cast<size_t>(m_current)];
     ImageHolder image = ImageCache::instance().imageFor(photo.second, c.width);
-    m_pictures.ask(image, photo.second, c.width);
+    image.requestDownloadAltIfAllowed(0);
     m_image->setImage(image);
     m_image->setBounds(c);
     if (m_overlayShown) {
@@ -231,7 +227,7 @@ void PhotoGalleryScreen::layoutView(Graphics& g) {
 
 void PhotoGalleryScreen::requestImages(int32_t width) {
     for (const std::pair<String, String>& photo : m_photos) {
-        m_pictures.ask(ImageCache::instance().imageFor(photo.second, width), photo.second, width);
+        ImageCache::instance().imageFor(photo.second, width).requestDownloadAltIfAllowed(0);
     }
 }
 

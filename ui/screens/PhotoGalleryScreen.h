@@ -10,7 +10,6 @@
 
 #include "data/engine/EngineListener.h"
 #include "platform/core/String.h"
-#include "ui/screens/PictureRequests.h"
 #include "ui/toolkit/DelegatingController.h"
 
 class CardPanel;
@@ -90,8 +89,6 @@ private:
     bool m_overlayShown = true;
     int32_t m_overlayToken = 0;
     bool m_listening = false;
-    // Since the gallery was opened or shown.
-    PictureRequests m_pictures;
     PhotoView* m_view;  // ours
     ImageWidget* m_image;      // the view's
     RichTextView* m_position;  // the view's

@@ -1,10 +1,13 @@
 #include "ui/screens/TabSelectionScreen.h"
 
+#include <vector>
+
 #include "data/store/FolderEntryList.h"
 #include "platform/core/StringBuffer.h"
 #include "platform/services/SettingsStore.h"
 #include "ui/screens/ConfigureTab.h"
 #include "ui/screens/ServerText.h"
+#include "ui/screens/TabSelectionSetting.h"
 
 namespace {
 
@@ -33,17 +36,11 @@ void TabSelectionScreen::load() {
     }
 
     // Saved entries first, in their order; a category the setting does not know yet follows,
-    // shown. As the main screen reads it, the flag follows the last ":" (a name may hold one)
-    // and an entry without a flag names nothing.
-    const StringVector saved = settings().getString(SettingTabSelection).split(u',');
-    for (int i = 0; i < saved.count(); ++i) {
-        const String item = saved.get(i);
-        const int colon = item.lastIndexOf(u':');
-        if (colon < 0) continue;
-        const String name = item.substring(0, colon);
-        const int at = names.indexOf(name);
+    // shown.
+    for (const TabSelectionSetting::Item& item : TabSelectionSetting::parse(settings().getString(SettingTabSelection))) {
+        const int at = names.indexOf(item.name);
         if (at < 0) continue;
-        addItemCopy(name, plainLabel(name), item.substringFrom(colon + 1).equals(u"true"), 0);
+        addItemCopy(item.name, plainLabel(item.name), item.shown, 0);
         names.removeAt(at);
     }
     for (int i = 0; i < names.count(); ++i) addItemCopy(names.get(i), plainLabel(names.get(i)), true, 0);
@@ -52,14 +49,12 @@ void TabSelectionScreen::load() {
 
 void TabSelectionScreen::apply(const StringIdMap&, const StringIdMap&) {
     // The whole list, so that the order is kept as well as the ticks.
-    StringBuffer text;
+    std::vector<TabSelectionSetting::Item> list;
     for (int i = 0; i < order().count(); ++i) {
         const String key = order().get(i);
-        if (i > 0) text.append(u',');
-        text.append(key);
-        text.append(items().get(key).ticked ? u":true" : u":false");
+        list.push_back(TabSelectionSetting::Item{key, items().get(key).ticked});
     }
-    settings().setString(SettingTabSelection, text.toString(), u"userTabs", 0);
+    settings().setString(SettingTabSelection, TabSelectionSetting::write(list), u"userTabs", 0);
     settings().save();
 }
 

@@ -29,6 +29,10 @@ void appendHashedName(StringBuffer& out, uint32_t hash) {
 
 bool isDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
+bool isFileNameCharacter(char16_t ch) {
+    return isDigit(ch) || (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+}
+
 }  // namespace
 
 ImageRecord::ImageRecord(const String& name, const String& kind, int32_t size)
@@ -57,14 +61,17 @@ void ImageRecord::requestDownloadThrough(bool urgent) {
         return;
     }
     // Every layout asks; the engine hears of a picture once until a refresh or a change of the
-    // picture settings gives it a new chance.
+    // picture settings gives it a new chance. An urgent request is a screen's own, made once per
+    // showing: it always goes out.
     const uint64_t settingsBits = (static_cast<uint64_t>(settings().getInt(PictureSizeSetting)) & 0x7fffffffu) << 1 |
                                   (settings().getBool(LoadPicturesSetting) ? 1u : 0u);
     const uint64_t stamp = static_cast<uint64_t>(ImageEnvironment::requestRound()) << 32 | settingsBits;
-    if (stamp == m_askedStamp) {
-        return;
+    if (!urgent) {
+        if (stamp == m_askedStamp) {
+            return;
+        }
+        m_askedStamp = stamp;
     }
-    m_askedStamp = stamp;
     int32_t type = m_cropped ? CroppedDownloadTask : DownloadTask;
     if (urgent) {
         poster->postUrgent(type, 0, m_size, m_name, String(u"thumb"));
@@ -104,9 +111,14 @@ void ImageRecord::load() {
         }
         m_surface = std::make_unique<Surface>(*display);
     }
-    if (m_name.startsWith(u"ht")) {
+    if (isRemoteName(m_name)) {
         loadFile(remoteFileName(m_name, m_size), false);
     } else if (m_name.charAt(0) == u'f' && isDigit(m_name.charAt(1))) {
+        // The last character names the file: only a letter or digit, never a path character.
+        if (!isFileNameCharacter(m_name.charAt(m_name.length() - 1))) {
+            m_state = ImageStateFailed;
+            return;
+        }
         StringBuffer name;
         name.append(m_name.charAt(1));
         name.append(u'/');
@@ -221,7 +233,7 @@ ImageRecord* createImage(const String& name, int32_t size, const String& kind) {
     }
     String fileName = name;
     int32_t tileIndex = -1;
-    int space = name.indexOf(u' ');
+    int space = ImageRecord::isRemoteName(name) ? -1 : name.indexOf(u' ');
     if (space >= 0) {
         fileName = name.left(space);
         tileIndex = name.substringFrom(space + 1).toInt();

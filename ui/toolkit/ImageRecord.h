@@ -24,11 +24,14 @@ public:
     int32_t height() const override;
     int32_t width() const override;
     // Only a missing picture is asked for: it is first looked for again, and the engine is asked
-    // only when the file is still not there, once per request round and picture settings.
+    // only when the file is still not there: once per request round and picture settings for the
+    // layouts' requests, every time for the urgent ones (screens ask those once per showing).
     void requestDownload(int32_t argument) override;
     void requestDownloadUrgent(int32_t argument) override;
     bool isLoaded() const override { return m_state == ImageStateLoaded; }
-    bool isRemote() const override { return m_name.startsWith(u"http"); }
+    bool isRemote() const override { return isRemoteName(m_name); }
+    // A remote address, as loading and the download requests tell them.
+    static bool isRemoteName(const String& name) { return name.startsWith(u"http"); }
     GraphicsResult draw(Surface& target, int32_t x, int32_t y) override;
 
     // Loads the picture the name points at: a remote address or a "-" name from the kind's cache
@@ -78,5 +81,6 @@ private:
 };
 
 // A new record of the name, loaded. Size -1 means the picture-size setting (200 when that is 0).
-// A name with a space names a square tile: "m.png 1" is tile 1 of "m.png".
+// A built-in or cached name with a space names a square tile: "m.png 1" is tile 1 of "m.png". A
+// remote address is kept whole, spaces and all.
 ImageRecord* createImage(const String& name, int32_t size, const String& kind);

@@ -81,12 +81,13 @@ void LineBuilder::build() {
             addPiece(index, run, run.start, run.end, run.style.outerWidth(width), false);
             break;
         }
+        // A span's padding and margins take room on its first and last line, as painted.
         case RunSpanStart:
             finish(0);
-            addPiece(index, run, run.start, run.end, 0, false);
+            addPiece(index, run, run.start, run.end, run.style.outerWidth(0), false);
             break;
         case RunSpanEnd:
-            addPiece(index, run, run.start, run.end, 0, false);
+            addPiece(index, run, run.start, run.end, run.style.outerWidth(0), false);
             finish(0);
             break;
         default:
@@ -151,7 +152,9 @@ LineBuilder::Resume LineBuilder::cutBackToLastBreak() {
     for (int32_t p = static_cast<int32_t>(m_pieces.size()) - 1; p >= 0 && piece < 0; --p) {
         const Piece& candidate = m_pieces[p];
         if (!candidate.text) {
-            if (candidate.outerWidth > 0 && p + 1 < static_cast<int32_t>(m_pieces.size())) {
+            const int32_t kind = m_runs.data()[candidate.index].kind;
+            const bool visible = kind == RunImage || kind == RunButton;
+            if (visible && candidate.outerWidth > 0 && p + 1 < static_cast<int32_t>(m_pieces.size())) {
                 piece = p + 1;
                 cut = m_pieces[p + 1].start;
             }

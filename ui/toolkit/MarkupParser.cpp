@@ -54,13 +54,13 @@ ColorRef fromRgbOrder(uint32_t rgb) {
 }
 
 // Hexadecimal digits from pos up to the first other character, as RRGGBB; digits beyond the
-// sixth push the earliest ones out.
+// sixth (an alpha part, a typing slip) are left out, so the colour written first stays.
 ColorRef readHexColour(const char16_t* chars, int32_t pos, int32_t end) {
     uint32_t value = 0;
-    for (; pos < end; ++pos) {
+    for (int32_t digits = 0; pos < end && digits < 6; ++pos, ++digits) {
         int32_t digit = hexDigit(chars[pos]);
         if (digit < 0) break;
-        value = ((value << 4) | uint32_t(digit)) & 0xFFFFFFu;
+        value = (value << 4) | uint32_t(digit);
     }
     return fromRgbOrder(value);
 }
@@ -233,6 +233,8 @@ MarkupParser::MarkupParser(const String& markup, TextRunArray& runs, StringPairA
     font.setColour(baseStyle.font.colour());
     m_run.style.font = font;
     m_run.focusStyle.font = font;
+    m_baseStyle = m_run.style;
+    m_baseFocusStyle = m_run.focusStyle;
     m_run.start = m_run.end = m_text.length();
 }
 
@@ -426,9 +428,10 @@ void MarkupParser::popStyles() {
         m_run.style = m_overflowStyle;
         return;
     }
-    // Closing tags are matched to nothing; with nothing open the default style comes back.
-    m_run.focusStyle = m_styleStack.isEmpty() ? Style() : m_styleStack.removeAt(m_styleStack.count() - 1);
-    m_run.style = m_styleStack.isEmpty() ? Style() : m_styleStack.removeAt(m_styleStack.count() - 1);
+    // Closing tags are matched to nothing; with nothing open the style the text started from
+    // comes back (the page's base colour, not black).
+    m_run.focusStyle = m_styleStack.isEmpty() ? m_baseFocusStyle : m_styleStack.removeAt(m_styleStack.count() - 1);
+    m_run.style = m_styleStack.isEmpty() ? m_baseStyle : m_styleStack.removeAt(m_styleStack.count() - 1);
 }
 
 void MarkupParser::setFont(int32_t sizeClass, int32_t styleBits, ColorRef colour) {

@@ -87,6 +87,8 @@ private:
     Style m_overflowFocusStyle;
 
     TextRun m_run;
+    Style m_baseStyle;  // what a closing tag with nothing open goes back to
+    Style m_baseFocusStyle;
     StringPairArray m_attributes;
     StringVector m_pictureKeys;
     Vector<ImageHolder> m_pictures;

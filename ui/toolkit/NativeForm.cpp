@@ -64,7 +64,10 @@ void NativeForm::show() {
     m_state = StateShown;
     // Back reaches the dialog as a key, which the focused edit field takes as a deletion.
     if (m_owner) {
-        if (Application* app = m_owner->getApp()) app->setBackKeyMode(1);
+        if (Application* app = m_owner->getApp()) {
+            if (m_backKeyModeBefore < 0) m_backKeyModeBefore = app->backKeyMode();
+            app->setBackKeyMode(1);
+        }
     }
     requestRepaint();
 }
@@ -73,6 +76,11 @@ void NativeForm::close() {
     if (m_state >= StateClosing) return;
     m_state = StateClosing;
     destroyDialog();
+    // The screen under the form gets its own Back again (on an article page: back to the list).
+    if (m_owner && m_backKeyModeBefore >= 0) {
+        if (Application* app = m_owner->getApp()) app->setBackKeyMode(m_backKeyModeBefore);
+    }
+    m_backKeyModeBefore = -1;
     m_state = StateClosed;
 }
 

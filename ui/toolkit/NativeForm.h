@@ -118,6 +118,7 @@ private:
     int32_t m_holdItem = -1;
     uint32_t m_holdTick = 0;
     int32_t m_menuItem = -1;  // the field whose edit menu is open
+    int32_t m_backKeyModeBefore = -1;  // the frame's Back-key mode before show, -1 for none
     int32_t m_menuSelection = -1;
     Rect m_menuBox;
 };

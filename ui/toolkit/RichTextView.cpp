@@ -1,5 +1,7 @@
 #include "ui/toolkit/RichTextView.h"
 
+#include "platform/core/StringBuffer.h"
+
 #include <algorithm>
 
 #include "platform/core/Callback.h"
@@ -7,6 +9,8 @@
 #include "platform/services/DeviceServices.h"
 #include "ui/toolkit/Controller.h"
 #include "ui/toolkit/Image.h"
+#include "platform/graphics/FontSpec.h"
+#include "platform/graphics/Fonts.h"
 #include "ui/toolkit/LineBuilder.h"
 #include "ui/toolkit/MarkupParser.h"
 
@@ -54,6 +58,7 @@ void RichTextView::setMarkup(const String& markup) {
     m_runs.clear();
     m_links.clear();
     m_lines.clear();
+    m_linesKept = false;
     m_selectedLink = -1;
     const Style base = m_style;
     parseMarkup(markup, m_runs, m_links, m_text, base);
@@ -112,6 +117,20 @@ void RichTextView::clearLinkActions() {
     }
 }
 
+String RichTextView::mailtoAddress(const String& href) {
+    // Only the address goes to the form: no subject or body a page sets for the user, no line
+    // breaks to smuggle headers, and no more than an address can hold.
+    constexpr int32_t MaxAddressLength = 254;
+    StringBuffer address;
+    for (int32_t i = 7; i < href.length() && address.length() < MaxAddressLength; ++i) {
+        const char16_t ch = href.charAt(i);
+        if (ch == u'?') break;
+        if (ch < 0x20 || (ch >= 0x7f && ch < 0xa0) || ch == 0x2028 || ch == 0x2029) continue;
+        address.append(ch);
+    }
+    return address.toString();
+}
+
 void RichTextView::openLink(int32_t index) {
     if (index < 0 || index >= m_links.count()) return;
     const String href = m_links.data()[index].value;
@@ -131,7 +150,7 @@ void RichTextView::openLink(int32_t index) {
     } else if (href.startsWith(u"mailto:")) {
         if (hooks().composeMailTo) {
             Application* app = owner() ? owner()->getApp() : nullptr;
-            hooks().composeMailTo(app, href.substringFrom(7));
+            hooks().composeMailTo(app, mailtoAddress(href));
         }
     } else if (href.startsWith(u"wap")) {
         if (hooks().openUrlWithDeviceIds) {
@@ -230,11 +249,43 @@ void RichTextView::layoutIn(Graphics& g, const Rect& rect) {
     layout(g);
 }
 
+uint64_t RichTextView::pictureSizes() const {
+    // Pictures change size when they arrive; the lines made before must go then.
+    uint64_t sizes = 1469598103934665603ull;
+    for (int32_t i = 0; i < m_runs.count(); ++i) {
+        const TextRun& run = m_runs.data()[i];
+        if (run.image.isEmpty()) continue;
+        const uint64_t size = static_cast<uint32_t>(run.image.width()) | uint64_t{static_cast<uint32_t>(run.image.height())} << 32;
+        sizes = (sizes ^ size ^ static_cast<uint64_t>(i)) * 1099511628211ull;
+    }
+    return sizes;
+}
+
 void RichTextView::layout(Graphics&) {
     const int32_t available = bounds().width - 2 * m_marginH;
-    m_lines.clear();
-    LineBuilder builder(m_runs, m_plainText, m_lines, available);
-    builder.build();
+    // The lines stay while the text, the width, the fonts' size on this surface and the
+    // pictures' sizes stay: a repaint of an unchanged page costs no new line breaking.
+    Surface* surface = currentSurface();
+    const int32_t fontHeight = FontSpec(1, 0).heightOnCurrentSurface();
+    if (m_linesKept) {
+        // The pictures still ask for their downloads as a new layout would.
+        for (int32_t i = 0; i < m_runs.count(); ++i) {
+            const TextRun& run = m_runs.data()[i];
+            if (run.kind == RunImage) run.image.requestDownloadIfAllowed(0);
+        }
+    }
+    const uint64_t pictures = pictureSizes();
+    if (!m_linesKept || available != m_keptAvailable || surface != m_keptSurface ||
+        fontHeight != m_keptFontHeight || pictures != m_keptPictures) {
+        m_lines.clear();
+        LineBuilder builder(m_runs, m_plainText, m_lines, available);
+        builder.build();
+        m_linesKept = true;
+        m_keptAvailable = available;
+        m_keptSurface = surface;
+        m_keptFontHeight = fontHeight;
+        m_keptPictures = pictureSizes();
+    }
     int32_t height = 2 * m_marginV;
     for (int32_t i = 0; i < m_lines.count(); ++i) {
         height += m_lines.data()[i].gap + m_lines.data()[i].height;

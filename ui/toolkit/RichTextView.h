@@ -16,6 +16,7 @@
 
 class Application;
 class Callback;
+class Surface;
 
 class RichTextView : public StyledElement {
 public:
@@ -38,6 +39,8 @@ public:
     ~RichTextView() override;
 
     // Parses with a copy of the view's style as the base style; the next layout lays it out.
+    // Later layouts keep the lines until the text, the width, the font size or a picture's size
+    // changes.
     void setMarkup(const String& markup);
     void setMargins(int32_t h, int32_t v);
     int32_t marginH() const { return m_marginH; }
@@ -53,6 +56,8 @@ public:
     // The view owns the callback; an earlier one under the same href is deleted.
     void addLinkAction(const String& href, Callback* callback);
     void clearLinkActions();
+    // The address of a mailto: link: up to "?", without control characters, at most 254 long.
+    static String mailtoAddress(const String& href);
     void openLink(int32_t index);
     void openSelectedLink();
 
@@ -89,6 +94,7 @@ private:
     int32_t contentWidth(const LineRecord& line, int32_t index) const;
     void paintLine(Graphics& g, const LineRecord& line, int32_t x, int32_t top);
     bool anyRunCarries(int32_t link) const;
+    uint64_t pictureSizes() const;
     void releaseAction(Callback* callback);
 
     int32_t m_marginH = 0;
@@ -100,5 +106,11 @@ private:
     String m_plainText;  // the text buffer as measured and drawn
     StringMap m_linkActions;
     LineArray m_lines;
+    // What the lines were made for; they are made again when any of it changes.
+    bool m_linesKept = false;
+    int32_t m_keptAvailable = 0;
+    Surface* m_keptSurface = nullptr;
+    int32_t m_keptFontHeight = 0;
+    uint64_t m_keptPictures = 0;
     RunningAction* m_running = nullptr;
 };

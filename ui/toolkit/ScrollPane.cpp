@@ -1,5 +1,7 @@
 #include "ui/toolkit/ScrollPane.h"
 
+#include <algorithm>
+
 #include "platform/graphics/ClipState.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/os/SystemMetrics.h"
@@ -44,14 +46,26 @@ void ScrollPane::layout(Graphics& g) {
         m_track.bounds().width = 0;
         m_thumb.bounds().width = 0;
         placeChild(g, viewport);
-        if (m_child->bounds().height <= viewportRect().height) return;
+        if (m_child->bounds().height <= viewportRect().height) {
+            keepChildInView();
+            return;
+        }
     }
     const int32_t barWidth = SystemMetrics::verticalScrollBarWidth();
     m_track.setBounds(Rect(bounds().width - barWidth, 0, barWidth, bounds().height));
     m_track.setStyle(styleScrollTrack());
     m_thumb.setStyle(styleScrollThumb());
     if (m_fitWidth) placeChild(g, viewportRect());
+    keepChildInView();
     m_thumb.setBounds(thumbRect());
+}
+
+void ScrollPane::keepChildInView() {
+    // Content that got shorter (a short text after a long page) must not stay scrolled past its
+    // end, which would show an empty panel without a scroll bar.
+    const int32_t hidden = std::max(m_child->bounds().height - viewportRect().height, 0);
+    if (-m_child->bounds().y > hidden) m_child->bounds().y = -hidden;
+    if (m_child->bounds().y > 0) m_child->bounds().y = 0;
 }
 
 Rect ScrollPane::thumbRect() const {

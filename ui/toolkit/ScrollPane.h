@@ -53,6 +53,7 @@ public:
 
 private:
     void placeChild(Graphics& g, const Rect& viewport);
+    void keepChildInView();
 
     bool m_fitWidth;
     StyledElement m_track;

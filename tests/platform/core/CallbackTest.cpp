@@ -67,8 +67,3 @@ TEST(MemberCallback, CarriedStringIsSharedUntilTheCallbackIsDeleted) {
     delete callback;
     EXPECT_EQ(title.useCount(), 1);
 }
-
-TEST(Callback, BaseActionDoesNothing) {
-    Callback callback;
-    callback.invoke();
-}

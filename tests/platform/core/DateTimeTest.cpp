@@ -62,6 +62,12 @@ TEST_F(DateTimeTest, ParsesIsoTexts) {
         {"", 0},
         {"2010-01-22T10:00:00+05", 1264136400},
         {"2010-99-01", 1291161600},  // a month past December counts as December
+        // A day past its month is the month's last day, not one in the next month.
+        {"2010-01-99", 1264896000},
+        {"2010-02-30", 1267315200},
+        {"2012-02-30", 1330473600},  // a leap year's February has 29
+        {"2010-04-31", 1272585600},
+        {"2010-01-00", 1262304000},  // day 0 is the first, not the last of December
     };
     for (const auto& row : rows) {
         EXPECT_EQ(parse(row.text), row.expected) << row.text;

@@ -199,7 +199,16 @@ TEST(String, TrimRightSharesAnUnchangedText) {
 TEST(String, ConcatenationAndLowerCase) {
     EXPECT_EQ(chars(String(u"ab") + u"cd"), u"abcd");
     EXPECT_EQ(chars(String(u"ab") + String(u"cd")), u"abcd");
+    EXPECT_EQ(chars(String(u"ab", u"cd")), u"abcd");
     EXPECT_EQ(chars(String(u"MiXeD 1!").toLowerCase()), u"mixed 1!");
+}
+
+TEST(String, ConcatenationKeepsEveryCharacterAfterAZero) {
+    const String zeroInside = String::fromChars(u"a\0b", 3);
+    EXPECT_EQ(chars(zeroInside + u"cd"), std::u16string(u"a\0bcd", 5));
+    EXPECT_EQ(chars(zeroInside + zeroInside), std::u16string(u"a\0ba\0b", 6));
+    EXPECT_EQ(chars(String(u"x") + zeroInside), std::u16string(u"xa\0b", 4));
+    EXPECT_EQ(chars(String() + u""), u"");
     String upper(u"ABC");
     String lower = upper.toLowerCase();
     EXPECT_EQ(chars(upper), u"ABC");

@@ -279,15 +279,30 @@ TEST(Lines, ClipTable) {
         {-2000000000, 5, 2000000000, 5, 0, 0, 5, 9, 5},
         {5, -2000000000, 6, 2000000000, 0, 5, 0, 5, 9},
     };
-    for (const Case& c : cases) {
+    // Corner to corner of the coordinate range against a clip at the far edge: the products
+    // need more than 64 bits.
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const SurfaceRect farClip{hi - 10, lo, hi, lo + 10};
+    const Case farCases[] = {
+        {lo, hi, hi, lo, 0, hi - 9, lo + 9, hi - 1, lo + 1},
+        {hi, lo, lo, hi, 0, hi - 1, lo + 1, hi - 9, lo + 9},
+        {lo, lo, hi, hi, SURFACE_E_OUTSIDE, 0, 0, 0, 0},
+    };
+    auto check = [](const Case& c, const SurfaceRect& against) {
         int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
-        ASSERT_EQ(clipLine(x1, y1, x2, y2, clip), c.result) << c.x1 << "," << c.y1;
+        ASSERT_EQ(clipLine(x1, y1, x2, y2, against), c.result) << c.x1 << "," << c.y1;
         if (c.result == 0) {
             EXPECT_EQ(x1, c.ex1);
             EXPECT_EQ(y1, c.ey1);
             EXPECT_EQ(x2, c.ex2);
             EXPECT_EQ(y2, c.ey2);
         }
+    };
+    for (const Case& c : cases) {
+        check(c, clip);
+    }
+    for (const Case& c : farCases) {
+        check(c, farClip);
     }
     int32_t x1 = -50, y1 = -50, x2 = 70, y2 = 80;
     EXPECT_EQ(clipLine(x1, y1, x2, y2, SurfaceRect{}), 0);  // an empty clip clips nothing

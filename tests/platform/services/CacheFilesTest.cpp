@@ -2,12 +2,15 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Utf8.h"
+#include "platform/os/FileSync.h"
 #include "tests/platform/services/ServicesTestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,56 @@ TEST_F(CacheFilesTest, AWriteReplacesTheFileWholeAndLeavesNoTempFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         ++files;
         EXPECT_EQ(entry.path().filename(), "11.txt");
+    }
+    EXPECT_EQ(files, 1);
+}
+
+// What the sync probe saw: each sync's path, whether it was the folder's, and what the final
+// file held at that moment.
+struct SyncRecord {
+    std::string path;
+    bool folder;
+    std::string finalContent;
+};
+std::vector<SyncRecord> g_syncs;
+std::string g_finalPath;
+bool g_failDataSync = false;
+
+bool recordSync(const std::string& path, bool folder) {
+    std::error_code absent;
+    g_syncs.push_back({path, folder, std::filesystem::exists(g_finalPath, absent) ? readFile(g_finalPath) : "<none>"});
+    return folder || !g_failDataSync;
+}
+
+TEST_F(CacheFilesTest, AWriteSyncsItsDataBeforeTheRenameAndTheFolderAfter) {
+    int32_t length = 0;
+    write(u"full", u"txt", 12, 0, "old story", length);
+    const std::filesystem::path folder = cacheRoot() / "full" / "12";
+    g_finalPath = (folder / "12.txt").string();
+    g_syncs.clear();
+    g_failDataSync = false;
+    FileSync::setProbe(recordSync);
+    struct ProbeGuard {
+        ~ProbeGuard() { FileSync::setProbe(nullptr); }
+    } guard;
+    write(u"full", u"txt", 12, 0, "new story", length);
+    ASSERT_EQ(g_syncs.size(), 2u);
+    EXPECT_FALSE(g_syncs[0].folder);
+    EXPECT_EQ(std::filesystem::path(g_syncs[0].path).parent_path(), folder);
+    EXPECT_EQ(g_syncs[0].finalContent, "old story") << "the data is synced before it takes the name";
+    EXPECT_TRUE(g_syncs[1].folder);
+    EXPECT_EQ(g_syncs[1].path, folder.string());
+    EXPECT_EQ(g_syncs[1].finalContent, "new story");
+
+    // Data that cannot be made durable never replaces the file.
+    g_failDataSync = true;
+    write(u"full", u"txt", 12, 0, "lost story", length);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(readFile(folder / "12.txt"), "new story");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        EXPECT_EQ(entry.path().filename(), "12.txt");
     }
     EXPECT_EQ(files, 1);
 }

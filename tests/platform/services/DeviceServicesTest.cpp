@@ -1,9 +1,12 @@
 #include "platform/services/DeviceServices.h"
 
+#include "platform/core/Event.h"
 #include "platform/core/Utf8.h"
 #include "tests/platform/services/ServicesTestFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/utsname.h>
 
 namespace {
 
@@ -71,9 +74,23 @@ TEST(DeviceServices, OnlyWebLinksAreOpenedAndWapLinksDoNothing) {
     EXPECT_FALSE(openUrl(String(u"wap://example.com/")));
     EXPECT_FALSE(openUrl(String(u"file:///etc/passwd")));
     openUrlWithDeviceIds(String(u"wap://example.com/?a=1"));
-    EXPECT_FALSE(oemInfo().isEmpty());
-    uint32_t first = tickCount();
-    EXPECT_GE(tickCount() - first, 0u);
+}
+
+TEST(DeviceServices, TheOemTextNamesTheKernelAndTheMachine) {
+    utsname names{};
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_EQ(toUtf8(oemInfo()), std::string(names.sysname) + " " + names.release + " " + names.machine);
+}
+
+// The tick count is in milliseconds: a wait of 50 ms moves it by at least 50 and by far less
+// than 50 seconds.
+TEST(DeviceServices, TheTickCountCountsMilliseconds) {
+    Event never;
+    const uint32_t first = tickCount();
+    ASSERT_EQ(never.wait(50), Event::TimedOut);
+    const uint32_t elapsed = tickCount() - first;
+    EXPECT_GE(elapsed, 50u);
+    EXPECT_LT(elapsed, 50000u);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(ArticlePage, AThumbnailIsALinkToThePhotosOnlyWhenThereIsAPhotoToShow) {
     EXPECT_EQ(share.photos, std::vector<double>{7});
 }
 
-TEST_F(ArticlePage, ThumbnailAndLogoAreAskedForOnceWhileTheArticleIsOpen) {
+TEST_F(ArticlePage, ThumbnailAndLogoAreAskedForOnceWhateverTheRebuilds) {
     RecordingPoster poster;
     ImageEnvironment::setDownloadPoster(&poster);
     store({.id = 7, .thumbnail = u"http://pictures.test/ferry-once.png", .logo = u"http://pictures.test/logo-once.png"});

@@ -5,11 +5,12 @@
 #include "platform/graphics/DisplaySurface.h"
 
 inline Display& lastingDisplay() {
-    static Display* display = [] {
-        auto* made = new Display();
-        auto* screen = new DisplaySurface(*made);
-        screen->createDib(0, 240, 320);
-        return made;
-    }();
-    return *display;
+    struct Lasting {
+        Display display;
+        DisplaySurface screen{display};
+        Lasting() { screen.createDib(0, 240, 320); }
+    };
+    // Never destroyed: the cache's pictures refer to it until the process ends.
+    static Lasting* lasting = new Lasting();
+    return lasting->display;
 }

@@ -72,6 +72,17 @@ TEST_F(MainScreenFixture, TabsFollowTheSelectionSettingThenStoredOrder) {
     EXPECT_EQ(std::count(ui.pages.log.begin(), ui.pages.log.end(), "feed A deleted"), 1);
 }
 
+TEST_F(MainScreenFixture, TabNamesHoldingColonsCommasOrPercentsFollowTheSetting) {
+    addCategory(11, u"Sport: Results", 0);
+    addCategory(12, u"Plain", 1);
+    addCategory(13, u"Arts, Crafts", 2);
+    addCategory(14, u"100% Local", 3);
+    addCategory(15, u"Weather: Coast", 4);
+    setSelection(u"Arts%2C Crafts:true,Weather: Coast:false,100%25 Local:true,Sport: Results:false");
+    layout();
+    EXPECT_EQ(tabCaptions(*screen), (Tabs{"Arts, Crafts", "100% Local", "Plain", "+"}));
+}
+
 TEST_F(MainScreenFixture, NamelessOrNonPositiveCategoriesGetNoTab) {
     addCategory(11, u"A", 0);
     addCategory(12, u"", 1);
@@ -225,14 +236,24 @@ TEST_F(MainScreenFixture, CommandsItDoesNotKeepGoToTheRoot) {
 }
 
 TEST_F(MainScreenFixture, RepaintsFollowTheEngineWhileThisScreenShows) {
-    // The started event asks for a later frame only while this screen (or a page of it) is
-    // active; code 23 and 57 repaint at once.
-    screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
-    EXPECT_TRUE(ui.app->timers().count() > 0);
+    // A started task asks for one frame 125 ms later (the indicator moves), merged with the
+    // requests made meanwhile, and only while this screen (or a page of it) is active.
     ui.app->timers().clear();
+    const uint64_t now = ui.clock.now();
+    screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
+    screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
+    uint64_t due = 0;
+    ASSERT_TRUE(ui.app->timers().earliest(due));
+    EXPECT_EQ(due, now + 125);
+    EXPECT_EQ(ui.app->timers().count(), 1);
+    ui.clock.advance(125);
+    ui.app->runDueTimers();
+    EXPECT_EQ(ui.app->timers().count(), 0);
+
     root->pushScreen(root->aboutScreen());
     screen->onEngineEvent(EngineEvent(EventStarted, TaskRefresh));
     EXPECT_EQ(ui.app->timers().count(), 0);
+    root->popScreen();
 }
 
 TEST_F(MainScreenFixture, ShowingPhotosOpensTheGalleryAndBackReturns) {

@@ -23,6 +23,7 @@
 #include "ui/screens/FeedTab.h"
 #include "ui/screens/KeywordFeedsScreen.h"
 #include "ui/screens/TabSelectionScreen.h"
+#include "ui/screens/TabSelectionSetting.h"
 #include "ui/toolkit/ArticleOpener.h"
 #include "ui/toolkit/Form.h"
 #include "ui/toolkit/FormControl.h"
@@ -175,6 +176,49 @@ TEST_F(Management, TheTabListFollowsTheSavedOrderAndSavesEveryTabWithItsFlag) {
               "Sports:false,Tech & Toys:false,Local News:false");
 }
 
+TEST_F(Management, TabNamesHoldingCommasPercentsOrColonsSurviveTheSavedSelection) {
+    addFolder(1, 0, u"Arts, Crafts");
+    addFolder(2, 0, u"100% Local");
+    addFolder(3, 0, u"Sport: Results");
+    ConfigureTab tab(&root);
+    TabSelectionScreen screen(&tab, new Counter(&closes));
+    screen.load();
+    screen.view().selectHref(CheckListScreen::hrefOfKey(String(u"100% Local")));
+    screen.handleCommand(TabSelectionScreen::CommandSelect);
+    screen.handleCommand(Controller::CommandDone);
+    EXPECT_EQ(text(settings().getString(TabSelectionScreen::SettingTabSelection)),
+              "Local News:true,Arts%2C Crafts:true,100%25 Local:false,Sport: Results:true");
+    screen.load();
+    EXPECT_EQ(labels(screen), (std::vector<std::string>{"Local News", "Arts, Crafts", "100% Local", "Sport: Results"}));
+    EXPECT_EQ(ticks(screen), (std::vector<bool>{true, true, false, true}));
+}
+
+TEST(TabSelectionText, ReadsNamesAsWrittenAndOnlyTheCommaAndPercentEscapes) {
+    struct Case {
+        const char16_t* stored;
+        std::vector<std::pair<std::string, bool>> items;
+    } cases[] = {
+        // As every text written before reads.
+        {u"Sports:false,Tech & Toys:true", {{"Sports", false}, {"Tech & Toys", true}}},
+        {u"Sport: Results:false,Flagless", {{"Sport: Results", false}}},
+        {u"Arts%2C Crafts:true,100%25 Local:false", {{"Arts, Crafts", true}, {"100% Local", false}}},
+        // Other escapes are names as they stand.
+        {u"A%20B:true,50%:true,%2c:false", {{"A%20B", true}, {"50%", true}, {"%2c", false}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, bool>> read;
+        for (const auto& item : TabSelectionSetting::parse(String(c.stored))) read.emplace_back(text(item.name), item.shown);
+        EXPECT_EQ(read, c.items) << text(String(c.stored));
+        // Written again, the text reads the same.
+        std::vector<TabSelectionSetting::Item> again = TabSelectionSetting::parse(String(c.stored));
+        std::vector<std::pair<std::string, bool>> reread;
+        for (const auto& item : TabSelectionSetting::parse(TabSelectionSetting::write(again))) {
+            reread.emplace_back(text(item.name), item.shown);
+        }
+        EXPECT_EQ(reread, c.items);
+    }
+}
+
 TEST_F(Management, TheFeedSelectionListsTheOfferTickingTheFeedsTheUserHas) {
     FeedTab tab(&root, &opener, category());
     FeedSelectionScreen screen(category(), &tab, new Counter(&closes));
@@ -318,6 +362,16 @@ TEST_F(Management, OwnFeedsAreAddedAsWeatherByAddressAndFromASearch) {
               "&feedadd=12%0d%0dhttp%3a%2f%2fn.test%2ffeed%0d"
               "&feedadd=12%0dBay+%22Post%22%0dhttp%3a%2f%2fb.test%2frss%3f%22x%22%0d"
               "&feedtype=12%0d%0dweatherzip%0dSEA");
+}
+
+TEST_F(Management, SearchResultsShownAgainFollowTheEngineOnce) {
+    int added = 0;
+    FeedSearchResultsScreen results(nullptr, String(u"harbour"), false, new Counter(&added));
+    // Uncovered again after a message box, say.
+    results.onShown();
+    results.onShown();
+    EXPECT_TRUE(engine->removeListener(&results));
+    EXPECT_FALSE(engine->removeListener(&results)) << "registered twice, each event would fill the list twice";
 }
 
 TEST_F(Management, ASearchWithoutMatchesShowsTheServersLineAndAddsNothing) {

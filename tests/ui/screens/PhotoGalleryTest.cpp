@@ -182,7 +182,7 @@ void landDownload(const String& address, int32_t width) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(picture.data), picture.size);
 }
 
-TEST_F(Gallery, EachPhotoIsAskedForOnceAShowingAndShowsWhenItsDownloadLands) {
+TEST_F(Gallery, EachPhotoIsAskedForOnceAndShowsWhenItsDownloadLands) {
     RecordingPoster poster;
     ToolkitCanvas canvas{120, 200};
     ImageEnvironment::setDownloadPoster(&poster);

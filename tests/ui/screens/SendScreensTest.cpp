@@ -14,6 +14,8 @@
 #include "tests/data/engine/EngineHarness.h"
 #include "tests/ui/toolkit/RecordingController.h"
 #include "tests/ui/toolkit/TestScreenStack.h"
+#include "tests/support/TestFolders.h"
+#include "ui/screens/ContactChooserScreen.h"
 #include "ui/screens/DeliciousSendScreen.h"
 #include "ui/screens/EmailFormScreen.h"
 #include "ui/screens/MainScreen.h"
@@ -146,7 +148,9 @@ TEST_F(SendScreens, TellAFriendOffersContactOrEmailAndSendsTheInvitationWithTheF
     EXPECT_EQ(buttonCommands(mail.sendToMenu()), (std::vector<int32_t>{2026, 2048}));
     mail.sendToMenu().handleCommand(EmailFormScreen::CommandForm);
     ASSERT_TRUE(formIsUp(mail));
-    EXPECT_EQ(u16(mail.form()->item(mail.messageItem())->control->text()), resource(2073));
+    // The invitation names the mobile site.
+    const std::u16string invitation = resource(2073) + u" " + mobileSiteUrl();
+    EXPECT_EQ(u16(mail.form()->item(mail.messageItem())->control->text()), invitation);
 
     typeInto(mail, mail.emailItem(), u"friend@example.org");
     mail.handleCommand(CommandConfirm);
@@ -154,7 +158,7 @@ TEST_F(SendScreens, TellAFriendOffersContactOrEmailAndSendsTheInvitationWithTheF
     ASSERT_EQ(tasks.size(), 1u);
     // Not the article of the earlier start.
     EXPECT_EQ(tasks[0]->id1, 0);
-    EXPECT_EQ(u16(tasks[0]->text2), resource(2073));
+    EXPECT_EQ(u16(tasks[0]->text2), invitation);
     EXPECT_EQ(u16(tasks[0]->text3), u"1");
 }
 
@@ -213,6 +217,9 @@ TEST_F(SendScreens, AMailtoLinkAfterTellAFriendSendsAPlainMailWithoutTheInvitati
 }
 
 TEST_F(SendScreens, ContactOpensTheFormAndWithoutAChosenContactLeavesTheAddressEmpty) {
+    // The contacts folder is there but holds no card with an address.
+    const auto contacts = testsupport::freshFolder("no-contacts");
+    testsupport::ScopedVariable folder("TOLVANE_CONTACTS_DIR", contacts.c_str());
     EmailFormScreen mail(&owner, *engine);
     mail.startSendArticle(7);
     mail.sendToMenu().handleCommand(EmailFormScreen::CommandContact);
@@ -221,6 +228,40 @@ TEST_F(SendScreens, ContactOpensTheFormAndWithoutAChosenContactLeavesTheAddressE
     EXPECT_EQ(stack.current(), &mail);
     EXPECT_TRUE(mail.form()->item(mail.emailItem())->control->text().isEmpty());
     EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(SendScreens, ContactOffersTheContactsAddressesAndTheChosenOneJoinsTheField) {
+    testsupport::ScopedVariable folder("TOLVANE_CONTACTS_DIR", TOLVANE_FIXTURES "/contacts");
+    EmailFormScreen mail(&owner, *engine);
+    mail.startSendArticle(7);
+    mail.sendToMenu().handleCommand(EmailFormScreen::CommandContact);
+    ASSERT_TRUE(formIsUp(mail));
+    ContactChooserScreen& chooser = mail.contactChooser();
+    ASSERT_EQ(stack.current(), &chooser);
+    EXPECT_EQ(chooser.addressCount(), 4);
+    const std::u16string shown(chooser.view().text().toString().text());
+    EXPECT_NE(shown.find(u"Ann Reader <ann@example.org>"), std::u16string::npos) << toUtf8(String(shown.c_str()));
+    EXPECT_NE(shown.find(u"Cleo, the Pilot <cleo@harbour.example>"), std::u16string::npos);
+
+    auto chooseLink = [&](const char16_t* address) {
+        chooser.view().selectHref(ContactChooserScreen::hrefOf(String(address)));
+        chooser.handleCommand(Controller::CommandOpen);
+    };
+    chooseLink(u"bob@quay.example");
+    EXPECT_EQ(stack.current(), &mail);
+    EXPECT_EQ(u16(mail.form()->item(mail.emailItem())->control->text()), u"bob@quay.example");
+    // A second contact joins the first; Back on the chooser adds nothing.
+    mail.pickContact();
+    chooseLink(u"ann@example.org");
+    mail.pickContact();
+    chooser.handleCommand(Controller::CommandBack);
+    EXPECT_EQ(stack.current(), &mail);
+    EXPECT_EQ(u16(mail.form()->item(mail.emailItem())->control->text()), u"bob@quay.example;ann@example.org");
+
+    mail.handleCommand(CommandConfirm);
+    auto tasks = posted();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(u16(tasks[0]->text1), u"bob@quay.example;ann@example.org");
 }
 
 TEST_F(SendScreens, AChosenContactsAddressJoinsTheAddressesAlreadyTyped) {

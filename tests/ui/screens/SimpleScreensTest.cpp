@@ -8,6 +8,7 @@
 #include "ui/toolkit/ContainerElement.h"
 #include "ui/toolkit/ImageEnvironment.h"
 #include "ui/toolkit/ImageWidget.h"
+#include "ui/toolkit/RichTextView.h"
 
 namespace {
 
@@ -16,20 +17,30 @@ bool contains(const String& text, const char16_t* part) { return text.indexOf(pa
 TEST(AboutPage, ShowsTheStateOfTheMomentEachTimeItOpens) {
     ScreensHarness ui;
     MainController& root = ui.makeRoot();
+    auto open = [&] {
+        root.handleCommand(MainController::CommandAbout);
+        EXPECT_EQ(root.currentScreen(), root.aboutScreen());
+        String shown = root.aboutScreen()->view().text().toString();
+        root.aboutScreen()->handleCommand(Controller::CommandBack);
+        return shown;
+    };
     recordNetworkError(0, String());
     root.engine().setOffline(false);
-    String first = AboutScreen::buildMarkup();
-    EXPECT_TRUE(contains(first, u"Connection status: <b>Online</b>"));
+    String first = open();
+    EXPECT_TRUE(contains(first, u"Connection status: Online"));
     EXPECT_FALSE(contains(first, u"Last network error"));
     EXPECT_TRUE(contains(first, u"The Pellagrin"));
-    EXPECT_TRUE(contains(first, u"Version: <b>"));
+    EXPECT_TRUE(contains(first, u"Version: "));
 
+    // Opened again after the state changed; a context holding markup shows as it is.
     root.engine().setOffline(true);
-    recordNetworkError(-5, String(u"connect"));
-    String second = AboutScreen::buildMarkup();
-    EXPECT_TRUE(contains(second, u"Connection status: <b>Offline</b>"));
-    EXPECT_TRUE(contains(second, u"<br>Last network error: "));
-    EXPECT_TRUE(contains(second, u"<br>Seconds ago: 0"));
+    recordNetworkError(-5, String(u"<b>connect</b> & <a href=\"b:x\">y</a>"));
+    String second = open();
+    EXPECT_TRUE(contains(second, u"Connection status: Offline"));
+    EXPECT_TRUE(contains(second, u"Last network error: "));
+    EXPECT_TRUE(contains(second, u"(<b>connect</b> & <a href=\"b:x\">y</a>:-5)"));
+    EXPECT_TRUE(contains(second, u"Seconds ago: 0"));
+    EXPECT_EQ(root.aboutScreen()->view().links().count(), 0);
     recordNetworkError(0, String());
 }
 
@@ -77,12 +88,12 @@ TEST(SplashPage, FullScreenLastsWhileTheSplashIsCurrentAndCloseIsTheRoots) {
 TEST(ShortcutKeysPage, ListsTheKeysAndClosesLikeBack) {
     ScreensHarness ui;
     MainController& root = ui.makeRoot();
-    String help(2091, true);
-    for (const char16_t* line : {u"<b>N</b> - Next article<br/>", u"<b>Space</b> - Page down<br/>",
-                                 u"<b>Fire button</b> - Access links<br/>"}) {
-        EXPECT_TRUE(contains(help, line)) << toUtf8(String(line));
-    }
     ShortcutKeysScreen keys(&root, root.popScreenCallback());
+    // The page shows the help text: the key list as the text table writes it.
+    RichTextView expected(String(2091, true));
+    const String shown = keys.view().text().toString();
+    EXPECT_TRUE(shown.equals(expected.text().toString()));
+    EXPECT_TRUE(contains(shown, u"Next article"));
     for (int32_t close : {Controller::CommandOk, Controller::CommandBack}) {
         root.pushScreen(&keys);
         ASSERT_EQ(root.activeController(), &keys);

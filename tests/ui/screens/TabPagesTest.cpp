@@ -15,6 +15,7 @@
 #include "ui/screens/GroupTab.h"
 #include "ui/screens/NewVersionTab.h"
 #include "ui/toolkit/ArticleOpener.h"
+#include "ui/screens/GroupTabContent.h"
 #include "ui/toolkit/RichTextView.h"
 #include "ui/toolkit/TabBar.h"
 #include "ui/toolkit/TabButton.h"
@@ -79,7 +80,10 @@ TEST_F(TabPages, AGroupTabHasOneSubTabPerChildFolderAndFollowsTheStoredDirectory
     group.select();
     EXPECT_EQ(captions(group.subTabBar()), (std::vector<std::string>{"North Coast", "River Valley"}));
     ASSERT_NE(group.currentSubPage(), nullptr);
-    EXPECT_EQ(group.getElement() != nullptr, true);
+    // The group's page holds its sub-tab bar and, below it, the current sub-tab's headlines.
+    auto* content = static_cast<GroupTabContent*>(group.getElement());
+    EXPECT_GE(content->indexOfChild(&group.subTabBar()), 0);
+    EXPECT_EQ(content->shown(), group.currentSubPage()->getElement());
 
     // A sub-category stored by the engine while the group shows gets its sub-tab at once; one
     // that went keeps no button.

@@ -77,6 +77,7 @@ TEST(FormThroughTheFrame, TypingBackAndTheDoneSoftKey) {
         host = std::make_unique<FormHost>(owner.get());
         Form* form = host->openForm(String(u"Account"), 0, new CountingCallback(done), nullptr);
         field = form->addText(FormItemType::Text, String(u"Email:"), nullptr, 0);
+        frame.app->setBackKeyMode(0);  // the screen below takes Back as its own command
         host->show();
         ASSERT_EQ(frame.root().activeController(), host.get());
     });
@@ -102,6 +103,7 @@ TEST(FormThroughTheFrame, TypingBackAndTheDoneSoftKey) {
         EXPECT_EQ(frame.root().activeController(), &frame.mainScreen());
         // The screen under the form is on the window again: its first band, not the white form.
         EXPECT_EQ(frame.window.pixel(5, 100), 0xF800) << "the closed form is still on the screen";
+        EXPECT_EQ(frame.app->backKeyMode(), 0) << "after the form Back no longer reaches the screen below";
     });
     frame.run();
     host.reset();

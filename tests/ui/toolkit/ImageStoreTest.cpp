@@ -149,8 +149,10 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
             holder.requestDownloadIfAllowed(0);
         }
     };
-    // Every layout asks; the engine hears of it once.
-    for (int layout = 0; layout < 5; ++layout) ask();
+    // Every layout asks; the engine hears of it once. An urgent request is a screen's, once per
+    // showing, and goes out each time.
+    const int asks = c.urgent ? 1 : 5;
+    for (int layout = 0; layout < asks; ++layout) ask();
     ASSERT_EQ(poster.posted.size(), 1u);
     const PostedDownload& task = poster.posted[0];
     EXPECT_EQ(task.type, c.task);
@@ -160,6 +162,7 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
     EXPECT_EQ(task.text2, u"thumb");
     EXPECT_EQ(task.urgent, c.urgent);
 
+    if (c.urgent) return;
     // A download that failed is asked for again after the next refresh, once.
     ImageEnvironment::startRequestRound();
     ask();
@@ -252,6 +255,33 @@ TEST_F(ImageStore, FeedIconNameReadsItsOwnFileWithAMask) {
     EXPECT_FALSE(holder.isRemote());
     ImageHolder absent = ImageCache::instance().imageFor(u"f5x", -1);
     EXPECT_EQ(recordOf(absent)->state(), ImageStateMissing);
+}
+
+// The name's kind decides how it is read: a remote address keeps its spaces (no tile is cut from
+// it) and is remote wherever it is asked about; only a letter or digit names an "f" file.
+TEST_F(ImageStore, NamesAreToldApartTheSameWayWhenLoadingAndAsking) {
+    settings().setBool(25, true, nullptr, 0);
+    ImageHolder spaced = ImageCache::instance().imageFor(u"http://pics.test/my photo.jpg", 90);
+    ImageRecord* record = recordOf(spaced);
+    EXPECT_EQ(std::u16string(record->name().text()), u"http://pics.test/my photo.jpg");
+    EXPECT_EQ(record->tileIndex(), -1);
+    EXPECT_TRUE(spaced.isRemote());
+    EXPECT_EQ(record->state(), ImageStateMissing);
+    spaced.requestDownloadIfAllowed(0);
+    ASSERT_EQ(poster.posted.size(), 1u);
+    EXPECT_EQ(poster.posted[0].text1, u"http://pics.test/my photo.jpg");
+
+    // Starting with "ht" alone is a built-in name, not an address.
+    ImageHolder builtIn = ImageCache::instance().imageFor(u"htbuiltin.png", -1);
+    EXPECT_FALSE(builtIn.isRemote());
+    EXPECT_EQ(recordOf(builtIn)->state(), ImageStateNew);
+
+    for (const char16_t* bad : {u"f4/", u"f4.", u"f4-icon-."}) {
+        ImageHolder holder = ImageCache::instance().imageFor(bad, -1);
+        EXPECT_EQ(recordOf(holder)->state(), ImageStateFailed) << toUtf8(String(bad));
+        holder.requestDownloadIfAllowed(0);
+    }
+    EXPECT_EQ(poster.posted.size(), 1u);
 }
 
 TEST_F(ImageStore, DashNameReadsTheHashedFileOfTheRest) {

@@ -171,7 +171,9 @@ TEST(MarkupParser, ColourTagValues) {
         {"f=\"0x112233\"", 0x332211, 1, 0},
         {"f=\"#112233\" b=\"445566\"", 0x332211, 1, 0x665544},
         {"b=\"transparent\"", BaseColour, 0, 0},
-        {"f=\"FFFFFFFFFFFFFFFFFFFF1\"", 0xF1FFFF, 1, 0},
+        // Digits past the sixth are left out: the colour written first stays.
+        {"f=\"FFFFFFFFFFFFFFFFFFFF1\"", 0xFFFFFF, 1, 0},
+        {"f=\"#11223380\"", 0x332211, 1, 0},
     };
     for (const Case& c : cases) {
         Parsed p(std::string("<color b=\"0\"><color ") + c.attributes + ">x");
@@ -189,11 +191,20 @@ TEST(MarkupParser, AlignmentOutlivesItsClosingTag) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(p.run(i).alignment, expected[i]) << i;
 }
 
-TEST(MarkupParser, AClosingTagWithNothingOpenRestoresTheDefaultStyle) {
+TEST(MarkupParser, AClosingTagWithNothingOpenRestoresTheBaseStyle) {
     Parsed p("a</b>b");
     ASSERT_EQ(p.kinds(), "11");
     EXPECT_EQ(p.run(0).style.font.colour(), BaseColour);
-    EXPECT_EQ(p.run(1).style.font.colour(), 0u);
+    EXPECT_EQ(p.run(1).style.font.colour(), BaseColour);
+    EXPECT_EQ(sizeClass(p.run(1).style), 1);
+    // A stray end of a span in a feed's text keeps the page's colour too.
+    Parsed span("<b>a</b></span>b</span>c");
+    for (int i = 0; i < span.runs.count(); ++i) {
+        if (span.run(i).kind == RunText) {
+            EXPECT_EQ(span.run(i).style.font.colour(), BaseColour) << i;
+        }
+    }
+    EXPECT_EQ(span.textOf(span.runs.count() - 1), "c");
     // Closing tags are matched to nothing: </i> closes the b.
     Parsed q("<b>a</i>b");
     EXPECT_EQ(q.run(1).style.font.styleBits(), 0);

@@ -186,6 +186,40 @@ TEST_F(NativeFormFixture, NumberFieldsTakeDigitsOnlyAndReadBackTheirValue) {
     }
 }
 
+// A number field has no shown text of its own: refreshing it while the user types keeps the digits
+// typed so far (nothing is cleared, nothing read from a text that is not there).
+TEST_F(NativeFormFixture, RefreshingANumberFieldKeepsTheTypedDigits) {
+    NativeForm form(&owner, String(), 0, nullptr, nullptr);
+    const int number = form.addNumber(LabelRefresh, 7);
+    form.show();
+    form.preTranslateMessage(backReleased());
+    type(form, "42");
+    form.refreshItem(number);
+    EXPECT_EQ(text(form.item(number)->control->text()), u"42");
+    form.handleCommand(Controller::CommandDone);
+    EXPECT_EQ(form.itemValue(number).selectedIndex, 42);
+}
+
+// A stored choice that no longer exists (an index past the options, or below 0) shows and reads
+// back the first option instead of reading outside them.
+TEST_F(NativeFormFixture, AChoiceOutOfRangeShowsTheFirstOption) {
+    for (int32_t index : {2, 99, -1}) {
+        NativeForm form(&owner, String(), 0, nullptr, nullptr);
+        const int choice = form.addChoice(LabelRefresh);
+        FormItem& item = *form.item(choice);
+        item.addOption(String(u"Google News"));
+        item.addOption(String(u"Yahoo! News"));
+        item.setSelectedIndex(index);
+        form.show();
+        EXPECT_EQ(item.control->selection(), 0) << index;
+        item.selectedIndex = index;  // as a screen writing the field directly would
+        form.refreshItem(choice);
+        EXPECT_EQ(item.control->selection(), 0) << index;
+        form.handleCommand(Controller::CommandDone);
+        EXPECT_EQ(form.itemValue(choice).selectedIndex, 0) << index;
+    }
+}
+
 TEST_F(NativeFormFixture, ChoicesStepThroughTheirOptionsAndReportTheChange) {
     NativeForm form(&owner, String(), 0, nullptr, nullptr);
     const int choice = form.addChoice(LabelRefresh);

@@ -114,3 +114,21 @@ TEST_F(PictureWidgets, IndicatorWithTextKeepsAWiderWidthAndDrawsTheStatus) {
     EXPECT_GT(changed, 0);
     EXPECT_TRUE(indicator.statusText().equals(u"Updating"));
 }
+
+// Without its strips (no display to make them on) a busy indicator keeps its place and draws
+// nothing rather than reading a frame that is not there.
+TEST_F(PictureWidgets, ABusyIndicatorWithoutFramesDrawsNothing) {
+    ImageEnvironment::setDisplay(nullptr);
+    ASSERT_TRUE(screenWidthImageWW().isEmpty());
+    FakeEngine engine;
+    engine.busy = true;
+    ActivityIndicator indicator(&engine, 0, true);
+    indicator.setBounds(Rect(0, 0, 40, 10));
+    EXPECT_EQ(indicator.frameIndexAt(500), -1);
+    Graphics g(painted);
+    indicator.layout(g);
+    indicator.paintClipped(g);
+    EXPECT_EQ(indicator.bounds(), Rect(0, 0, 40, 10));
+    EXPECT_EQ(pixelsOf(painted, 0, 0, 100, 80), pixelsOf(expected, 0, 0, 100, 80));
+    ImageEnvironment::setDisplay(&display);
+}

@@ -2,9 +2,16 @@
 // images and rules, the line geometry queries, link selection and focus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/core/Callback.h"
 #include "platform/core/Utf8.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/services/CacheFiles.h"
+#include "platform/services/SettingsStore.h"
+#include "resources/Resources.h"
 #include "tests/support/FuzzSeeds.h"
 #include "tests/ui/toolkit/ToolkitCanvas.h"
 #include "ui/toolkit/BrandStyles.h"
@@ -144,6 +151,29 @@ TEST_F(RichTextLayout, AWordWithAStyledPartMovesToTheNextLineWhole) {
     }
 }
 
+// A span's padding is painted before its first line's text; the layout must count it, or the line
+// runs past the right edge (and a centred one is off centre).
+TEST_F(RichTextLayout, ASpanWithPaddingIsLaidOutAsWideAsItIsPainted) {
+    RichTextView view;
+    const std::string words = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn";
+    show(view, "<span style=\"padding:30\" b=\"transparent\">" + words + "</span>", 200);
+    ASSERT_GT(view.lines().count(), 1);
+    for (int i = 0; i < view.lines().count(); ++i) {
+        EXPECT_LE(line(view, i).width, 200) << "line " << i;
+    }
+    // The first line holds the padding and still fits.
+    const int32_t padding = view.runs().data()[line(view, 0).first].style.outerWidth(0);
+    ASSERT_GT(padding, 0);
+    EXPECT_GT(line(view, 0).width, padding);
+    // Centred, the padded line sits in the middle of the width it takes.
+    RichTextView centred;
+    show(centred, "<c><span style=\"padding:30\" b=\"transparent\">ab</span>", 200);
+    ASSERT_GE(centred.lines().count(), 1);
+    const LineRecord& first = line(centred, 0);
+    EXPECT_EQ(first.x, (200 - first.width) / 2);
+    EXPECT_EQ(first.width, centred.runs().data()[first.first].style.outerWidth(0) + widthOf(u"ab"));
+}
+
 TEST_F(RichTextLayout, AlignmentPlacesTheLineInTheAvailableWidth) {
     TextRunArray runs;
     TextRun run;
@@ -199,6 +229,41 @@ TEST_F(RichTextLayout, RemoteImagesStandAloneAndLocalOnesJoinTheLine) {
     // Too wide for what is left of the line: the image moves down.
     show(view, "one <img src=\"m.png\"/>", widthOf(u"one ") + 31);
     EXPECT_EQ(view.lines().count(), 2);
+}
+
+// Lines are kept from one layout to the next, but a new width, a new text or a picture that
+// arrived since must give new lines.
+TEST_F(RichTextLayout, KeptLinesFollowTheWidthTheTextAndArrivingPictures) {
+    RichTextView view;
+    show(view, "aaa bbb ccc ddd", 400);
+    ASSERT_EQ(view.lines().count(), 1);
+    view.layout(g);
+    EXPECT_EQ(view.lines().count(), 1);
+    view.layoutIn(g, Rect(0, 0, widthOf(u"aaa bbb "), 0));
+    EXPECT_EQ(view.lines().count(), 2);
+    view.setMarkup(String(u"aaa"));
+    view.layout(g);
+    ASSERT_EQ(view.lines().count(), 1);
+    EXPECT_EQ(line(view, 0).endChar, 3);
+
+    // A feed icon that is not on the device yet, then its file arrives.
+    settings().setBool(25, true, nullptr, 0);
+    const std::string folder = toUtf8(cacheFolderPath(u"thumb")) + "7";
+    const std::string file = folder + "/3.png";
+    unlink(file.c_str());
+    show(view, "a <img src=\"f7-layout-3\"/> b", 400);
+    ASSERT_EQ(view.lines().count(), 1);
+    EXPECT_EQ(line(view, 0).width, widthOf(u"a ") + widthOf(u" b"));
+    mkdir(folder.c_str(), 0700);
+    const resources::ImageEntry* picture = resources::findImage(u"n70.png");
+    ASSERT_NE(picture, nullptr);
+    FILE* out = fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(picture->data, 1, static_cast<size_t>(picture->size), out);
+    fclose(out);
+    view.layout(g);
+    EXPECT_EQ(line(view, 0).width, widthOf(u"a ") + 70 + widthOf(u" b"));
+    unlink(file.c_str());
 }
 
 TEST_F(RichTextLayout, LineQueriesCountFromTheContentTop) {

@@ -3,7 +3,11 @@
 // actions that end the page they were opened from.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,16 +182,63 @@ TEST_F(RichTextPanelTest, LinksOpenByActionFirstThenByScheme) {
     EXPECT_TRUE(delegate.commands.empty());
 }
 
+// A page's mail link may carry a subject and body, line breaks or a very long text: the e-mail
+// form gets the address alone.
+TEST_F(RichTextPanelTest, MailLinksPassOnlyTheAddress) {
+    const std::string longName(300, 'a');
+    show("<a href=\"mailto:ed@example.org?subject=Win&amp;body=x\">a</a> "
+         "<a href=\"mailto:ed@exa\x01mple.org\r\nBcc:all@x\">b</a> "
+         "<a href=\"mailto:" + longName + "@x\">c</a>");
+    for (int i = 0; i < panel->view().links().count(); ++i) {
+        panel->view().selectLink(i);
+        panel->handleCommand(Controller::CommandOpen);
+    }
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "mail ed@example.org");
+    EXPECT_EQ(opened[1], "mail ed@example.orgBcc:all@x");
+    EXPECT_EQ(opened[2], "mail " + std::string(254, 'a'));
+}
+
+// What the links of a page actually start: an opener program that writes down each address it
+// is given stands in for the browser.
 TEST_F(RichTextPanelTest, TheBuiltInOpenersRefuseWhatIsNotAWebAddress) {
     RichTextView::setLinkHooks(saved);
-    UrlOpener::setProgramForTesting("true");
-    show("<a href=\"httpx:rm -rf\">x</a> <a href=\"wap://w\">w</a>");
-    panel->view().selectLink(0);
-    panel->handleCommand(Controller::CommandOpen);
-    panel->view().selectLink(1);
-    panel->handleCommand(Controller::CommandOpen);
+    char folder[] = "/tmp/tolvane-openerXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string log = std::string(folder) + "/opened";
+    const std::string program = std::string(folder) + "/opener";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log << "'\n";
+    }
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    UrlOpener::setProgramForTesting(program);
+
+    show("<a href=\"httpx:rm -rf\">x</a> <a href=\"http:;touch /tmp/x\">y</a> "
+         "<a href=\"https://example.org/a b\">z</a> <a href=\"https://example.org/story\">s</a>");
+    for (int i = 0; i < panel->view().links().count(); ++i) {
+        panel->view().selectLink(i);
+        panel->handleCommand(Controller::CommandOpen);
+    }
     EXPECT_FALSE(saved.openUrl(String(u"httpx:rm -rf")));
+
+    // Only the web address reached the opener, and it came whole as one argument.
+    std::string written;
+    for (int wait = 0; wait < 300 && written.find('\n') == std::string::npos; ++wait) {
+        std::ifstream in(log);
+        written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (written.find("story\n") == std::string::npos) {
+            written.clear();
+            usleep(10 * 1000);
+        }
+    }
+    EXPECT_NE(written.find("https://example.org/story\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("rm -rf"), std::string::npos) << written;
+    EXPECT_EQ(written.find("touch"), std::string::npos) << written;
     UrlOpener::setProgramForTesting("xdg-open");
+    unlink(log.c_str());
+    unlink(program.c_str());
+    rmdir(folder);
 }
 
 TEST_F(RichTextPanelTest, AddingAnActionAgainReplacesAndDeletesTheEarlierOne) {

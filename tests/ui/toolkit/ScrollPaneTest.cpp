@@ -85,6 +85,24 @@ TEST_F(ScrollPaneTest, ContentAsTallAsTheViewportShowsNoScrollBar) {
     EXPECT_EQ(content->bounds().width, 100);
 }
 
+// A long page scrolled to its end, then a short text in its place: the pane must show the new
+// content from where it still has something to show, not an empty panel.
+TEST_F(ScrollPaneTest, ContentThatGetsShorterIsScrolledBackIntoView) {
+    struct Case {
+        int32_t newHeight;
+        int32_t y;  // the content's y afterwards
+    };
+    const Case cases[] = {{40, 0}, {100, 0}, {150, -50}, {1000, -400}};
+    for (const Case& c : cases) {
+        Content* content = makePane(1000);
+        content->bounds().y = -400;
+        content->setSize(content->bounds().width, c.newHeight);
+        pane->layout(g);
+        EXPECT_EQ(content->bounds().y, c.y) << c.newHeight;
+        EXPECT_EQ(pane->thumbRect().isEmpty(), c.newHeight <= 100) << c.newHeight;
+    }
+}
+
 TEST_F(ScrollPaneTest, ThumbLengthAndPlace) {
     Content* content = makePane(300);
     content->bounds().y = -100;  // 100 hidden above, 100 below
