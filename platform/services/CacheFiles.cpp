@@ -272,10 +272,11 @@ bool CacheFileWriter::finish() {
     if (m_fd < 0) {
         return false;
     }
-    const bool synced = fsync(m_fd) == 0;
+    const bool synced = FileSync::syncData(m_fd, m_temp);
     const bool closed = close(m_fd) == 0;
     m_fd = -1;
     if (synced && closed && rename(m_temp.c_str(), m_target.c_str()) == 0) {
+        FileSync::syncFolderOf(m_target);
         return true;
     }
     unlink(m_temp.c_str());

@@ -16,6 +16,7 @@
 #include "data/store/Query.h"
 #include "platform/core/ByteArrayInputStream.h"
 #include "platform/core/Crc32.h"
+#include "platform/os/FileSync.h"
 #include "platform/services/CacheFiles.h"
 
 #include <algorithm>
@@ -402,6 +403,27 @@ TEST(ReplyTest, CutStoryLeavesTheStoredOneAsItWas) {
         EXPECT_EQ(cacheRowsOf(engine, 32), 1);
         engine.fileCache(u"full")->removeEntry(32, 0, 0);
     }
+}
+
+TEST(ReplyTest, FullStoryThatCannotReachTheDiskIsNotMarkedAsStored) {
+    const std::string story(30 * 1024, 'd');
+    ScriptedServer server({okReply(story)});
+    FakeEngine engine;
+    engine.fileCache(u"full")->setLimit(1024);
+    ArticleRecord article;
+    article.setId(34);
+    ASSERT_EQ(engine.storeArticle(1, article), 1);
+    FileSync::setProbe([](const std::string&, bool folder) { return folder; });
+    ContentRequest request(&engine, 45, 34);
+    EXPECT_EQ(request.send(), 0);
+    FileSync::setProbe(nullptr);
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story could not be written to the cache");
+    EXPECT_EQ(storyFilesOf(34), std::vector<std::string>{});
+    EXPECT_EQ(cacheRowsOf(engine, 34), 0);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(34, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
 }
 
 TEST(ReplyTest, FullStoryReachesItsFileWhileItIsStillArriving) {
