@@ -8,13 +8,15 @@
 #include "platform/core/Exception.h"
 #include "platform/core/InputStream.h"
 #include "platform/core/StringBuffer.h"
+#include "platform/services/CacheFiles.h"
 #include "platform/services/SettingsStore.h"
 
-#include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr int Piece = 512;
+constexpr size_t BufferSize = 16 * 1024;
 constexpr int SettingStoryCacheKilobytes = 36;
 constexpr int64_t DefaultStoryBound = 4096 * 1024;
 
@@ -29,8 +31,8 @@ int64_t storyBound(const FileCache& cache) {
 
 }  // namespace
 
-StreamToCache::StreamToCache(ContentRequest* request, InputStream* stream, int size)
-    : m_request(request), m_stream(stream), m_size(size > 0 ? size : 0) {}
+StreamToCache::StreamToCache(ContentRequest* request, InputStream* stream, int)
+    : m_request(request), m_stream(stream) {}
 
 bool StreamToCache::run() {
     ProtocolEngine* engine = m_request->protocolEngine();
@@ -39,29 +41,44 @@ bool StreamToCache::run() {
         return false;
     }
     const int64_t bound = storyBound(*cache);
-    // Neither the announced size nor the stream is trusted: the buffer grows with what arrives,
-    // and a story that outgrows the cache it is kept in is refused as soon as it does.
-    // The announcement is a first guess for the buffer, and never more than a small one.
-    m_buffer.resize(static_cast<size_t>(std::min<int64_t>({int64_t{m_size}, bound, 64 * 1024})) + 1);
-    int received = 0;
+    const double id = m_request->articleId();
+    // Neither the announced size nor the stream is trusted: what arrives is written out a
+    // buffer at a time, and a story that outgrows the cache it is kept in is refused as soon
+    // as it does. Until the file is finished every way out removes what was written.
+    m_buffer.resize(BufferSize);
+    std::unique_ptr<CacheFileWriter> file;
+    int64_t received = 0;
+    size_t held = 0;
+    const auto flush = [&] {
+        if (held == 0) {
+            return;
+        }
+        if (!file) {
+            file = cache->beginEntry(id, 0);
+        }
+        if (!file->write(m_buffer.data(), held)) {
+            throw Exception(String(u"StreamToCache.run(): the full story could not be written to the cache"));
+        }
+        held = 0;
+    };
     for (;;) {
         if (engine->isStopping()) {
             return false;
         }
-        if (static_cast<size_t>(received + Piece) >= m_buffer.size()) {
-            const size_t grown = m_buffer.size() + m_buffer.size() / 2 + Piece;
-            m_buffer.resize(static_cast<size_t>(std::min<int64_t>(int64_t(grown), bound + Piece + 1)));
-        }
-        const int n = m_stream->readBytes(m_buffer.data() + received, Piece);
+        const int n = m_stream->readBytes(m_buffer.data() + held, Piece);
         if (n <= 0) {
             break;
         }
         received += n;
+        held += static_cast<size_t>(n);
         if (received > bound) {
             StringBuffer text(u"StreamToCache.run(): the full story is larger than the story cache (");
             text.append(static_cast<int32_t>(bound / 1024));
             text.append(u" KB)");
             throw Exception(text.toString());
+        }
+        if (held + Piece > m_buffer.size()) {
+            flush();
         }
     }
     if (engine->isStopping()) {
@@ -70,14 +87,17 @@ bool StreamToCache::run() {
     if (received == 0) {
         throw Exception(String(u"StreamToCache.run(): the full story arrived empty"));
     }
-    m_buffer[static_cast<size_t>(received)] = 0;
-    int32_t size = received;
-    cache->store(false, m_request->articleId(), 0, m_buffer.data(), size);
+    flush();
+    if (!cache->store(id, 0, *file)) {
+        throw Exception(String(u"StreamToCache.run(): the full story could not be written to the cache"));
+    }
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
     if (ArticleTable* articles = engine->articles()) {
         const int32_t stored = 1;
-        articles->setColumnById(m_request->articleId(), ArticleRecord::FullStory, &stored);
+        articles->setColumnById(id, ArticleRecord::FullStory, &stored);
     }
-    engine->reloadForArticle(m_request->articleId());
-    engine->notify(3, m_request->kind(), m_request->articleId(), String(), String());
+    engine->reloadForArticle(id);
+    engine->notify(3, m_request->kind(), id, String(), String());
     return true;
 }

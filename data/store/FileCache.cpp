@@ -70,7 +70,24 @@ String FileCache::store(bool base64, double id, int32_t part, const unsigned cha
     // Written first: a write that throws leaves the entry's old file and its row as they were,
     // so nothing on disk is ever without a row that can evict it.
     String path = writeCacheFile(m_kind.text(), m_extension.text(), base64, id, part, data, size);
+    account(id, part, size);
+    return path;
+}
 
+bool FileCache::store(double id, int32_t part, CacheFileWriter& file) {
+    ScopedLock hold(m_lock);
+    if (!file.finish()) {
+        return false;
+    }
+    account(id, part, clampSize(file.written()));
+    return true;
+}
+
+std::unique_ptr<CacheFileWriter> FileCache::beginEntry(double id, int32_t part) const {
+    return std::make_unique<CacheFileWriter>(m_kind.text(), m_extension.text(), id, part);
+}
+
+void FileCache::account(double id, int32_t part, int32_t size) {
     if (m_limit > 0) {
         Transaction transaction(m_database);
         // A second store of one entry replaces the first: its file was overwritten just now.
@@ -83,7 +100,6 @@ String FileCache::store(bool base64, double id, int32_t part, const unsigned cha
         saveTotal();
         transaction.commit(tableName());
     }
-    return path;
 }
 
 void FileCache::forgetEntry(double id, int32_t part) {

@@ -11,6 +11,7 @@
 #include "platform/core/String.h"
 #include "platform/core/StringBuffer.h"
 
+class CacheFileWriter;
 class Database;
 class FileCacheListener;
 
@@ -28,6 +29,12 @@ public:
     // name. size is in and out: the writer may change it, and the final value is accounted. A
     // failure of the file writer propagates as its Exception; an eviction done before stays done.
     String store(bool base64, double id, int32_t part, const unsigned char* data, int32_t& size);
+    // Puts in place an entry written piece by piece and accounts what it holds, as store does.
+    // False, with no row and the entry's old file and row as they were, when the file cannot
+    // be finished.
+    bool store(double id, int32_t part, CacheFileWriter& file);
+    // A writer for the entry's file; it throws as the file writer does when the folder is missing.
+    std::unique_ptr<CacheFileWriter> beginEntry(double id, int32_t part) const;
     // The entry's text, or none; with exists given it only tests and returns none.
     std::unique_ptr<StringBuffer> lookup(double id, int32_t part, bool* exists);
     // Deletes every file of the kind and, with a limit, every accounted entry; the total is 0
@@ -58,6 +65,9 @@ public:
 
 private:
     bool readTotals();
+    // With a limit: the row of a file just put in place, evicting the oldest entries first when
+    // it would exceed the limit. Called with the lock held.
+    void account(double id, int32_t part, int32_t size);
     void forgetEntry(double id, int32_t part);
     void evictOldest();
 

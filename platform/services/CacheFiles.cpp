@@ -233,6 +233,60 @@ String writeCacheFile(const char16_t* kind, const char16_t* extension, bool base
     return name.toString();
 }
 
+CacheFileWriter::CacheFileWriter(const char16_t* kind, const char16_t* extension, double id, int32_t part) {
+    String path = cacheFilePath(kind, extension, id, part, true);
+    if (path.isEmpty()) {
+        throw Exception(String(CacheWriteFailedText));
+    }
+    m_target = toUtf8(path);
+    const std::string::size_type slash = m_target.rfind('/');
+    m_temp = m_target.substr(0, slash + 1) + "." + m_target.substr(slash + 1) + ".XXXXXX";
+    m_fd = mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        throw Exception(String(CacheWriteFailedText));
+    }
+    if (fchmod(m_fd, 0600) != 0) {
+        discard();
+        throw Exception(String(CacheWriteFailedText));
+    }
+}
+
+CacheFileWriter::~CacheFileWriter() {
+    discard();
+}
+
+void CacheFileWriter::discard() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+        unlink(m_temp.c_str());
+    }
+}
+
+bool CacheFileWriter::write(const uint8_t* bytes, std::size_t length) {
+    if (m_fd < 0 || !writeAll(m_fd, bytes, length)) {
+        discard();
+        return false;
+    }
+    m_written += static_cast<int64_t>(length);
+    return true;
+}
+
+bool CacheFileWriter::finish() {
+    if (m_fd < 0) {
+        return false;
+    }
+    const bool synced = FileSync::syncData(m_fd, m_temp);
+    const bool closed = close(m_fd) == 0;
+    m_fd = -1;
+    if (synced && closed && rename(m_temp.c_str(), m_target.c_str()) == 0) {
+        FileSync::syncFolderOf(m_target);
+        return true;
+    }
+    unlink(m_temp.c_str());
+    return false;
+}
+
 std::unique_ptr<StringBuffer> readCacheFile(const char16_t* kind, const char16_t* extension, double id, int32_t part,
                                             bool* exists) {
     String path = cacheFilePath(kind, extension, id, part, false);

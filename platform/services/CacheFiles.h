@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The text thrown when a cache file cannot be written because its folder is missing, which
 // typically means a storage card that is not inserted.
@@ -33,6 +34,32 @@ String cacheFilePath(const char16_t* kind, const char16_t* extension, double id,
 // kind + "//" + (id mod 100) + "/" + id + ".png", whatever the extension and part.
 String writeCacheFile(const char16_t* kind, const char16_t* extension, bool base64, double id, int32_t part,
                       const uint8_t* bytes, int32_t& length);
+
+// Writes one item file piece by piece: the bytes go to a temp file in the item's folder, and
+// finish() syncs it and renames it over the item file, so the file is either whole or absent.
+// A writer destroyed before finish(), or whose write or finish failed, leaves no temp file.
+class CacheFileWriter {
+public:
+    // Throws CacheWriteFailedText when the folder is missing or no temp file can be made.
+    CacheFileWriter(const char16_t* kind, const char16_t* extension, double id, int32_t part);
+    ~CacheFileWriter();
+    CacheFileWriter(const CacheFileWriter&) = delete;
+    CacheFileWriter& operator=(const CacheFileWriter&) = delete;
+
+    // False (and the temp file gone) when the bytes cannot be written.
+    bool write(const uint8_t* bytes, std::size_t length);
+    // True once the item file holds every byte written.
+    bool finish();
+    int64_t written() const { return m_written; }
+
+private:
+    void discard();
+
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    int64_t m_written = 0;
+};
 
 // Without exists: the file's text decoded from UTF-8, or null when it cannot be opened. With
 // exists: sets it to whether the file opens and returns null.

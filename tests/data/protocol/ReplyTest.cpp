@@ -11,8 +11,16 @@
 #include "data/protocol/ImageRequest.h"
 #include "data/protocol/NewUserRequest.h"
 #include "data/protocol/RssRequest.h"
+#include "data/protocol/StreamToCache.h"
+#include "data/store/CacheRecord.h"
+#include "data/store/Query.h"
 #include "platform/core/ByteArrayInputStream.h"
 #include "platform/core/Crc32.h"
+#include "platform/os/FileSync.h"
+#include "platform/services/CacheFiles.h"
+
+#include <algorithm>
+#include <filesystem>
 #include "tests/support/FuzzSeeds.h"
 
 using namespace protocoltest;
@@ -37,6 +45,72 @@ std::string storedGzip(const std::string& data) {
     }
     return out;
 }
+
+std::filesystem::path storyFolderOf(double id) {
+    return std::filesystem::path(toUtf8(cacheFolderPath(u"full"))) / toUtf8(cacheItemFolderName(id));
+}
+
+// The names in the story cache that belong to the entry of the id: its file and any temp file.
+std::vector<std::string> storyFilesOf(double id) {
+    std::vector<std::string> names;
+    const std::string own = std::to_string(static_cast<long long>(id));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(storyFolderOf(id), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(own + ".", 0) == 0 || name.rfind("." + own + ".", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int cacheRowsOf(FakeEngine& engine, double id) {
+    Query query(engine.db());
+    query.whereDouble(0, QueryEqual, id);
+    const int columns[] = {3};
+    CacheRecord row;
+    int rows = 0;
+    if (query.open(*engine.fileCache(u"full"), columns, 1)) {
+        while (query.next(*engine.fileCache(u"full"), row)) {
+            ++rows;
+        }
+    }
+    return rows;
+}
+
+// Hands out a long story and notes, near its end, how much of it is on disk already.
+class LongStory : public InputStream {
+public:
+    int readBytes(std::uint8_t* buffer, int n) override {
+        if (m_sent >= Length) {
+            return -1;
+        }
+        if (m_sent >= Length - 4096 && m_onDisk < 0) {
+            m_onDisk = bytesOnDisk();
+        }
+        const int part = std::min(n, Length - m_sent);
+        for (int k = 0; k < part; ++k) {
+            buffer[k] = static_cast<std::uint8_t>('a' + (m_sent + k) / 1000 % 26);
+        }
+        m_sent += part;
+        return part;
+    }
+    int read() override { return -1; }
+    int64_t onDisk() const { return m_onDisk; }
+    static constexpr int Length = 512 * 1024;
+
+private:
+    static int64_t bytesOnDisk() {
+        int64_t total = 0;
+        for (const std::string& name : storyFilesOf(33)) {
+            total += static_cast<int64_t>(std::filesystem::file_size(storyFolderOf(33) / name));
+        }
+        return total;
+    }
+    int m_sent = 0;
+    int64_t m_onDisk = -1;
+};
 
 }  // namespace
 
@@ -269,24 +343,102 @@ TEST(ReplyTest, MalformedAdReplyPostsNoResult) {
 }
 
 TEST(ReplyTest, FullStoryLargerThanTheStoryCacheIsRefusedAndNotStored) {
-    const std::string story(10 * 1024, 's');
-    testsupport::saveFuzzSeed("story", story);
+    // Several write buffers' worth, so part of it has reached the disk before it is refused.
+    const std::string story(100 * 1024, 's');
+    testsupport::saveFuzzSeed("story", std::string(10 * 1024, 's'));
     // An odd first byte makes the story target announce a length of a thousand million bytes.
     testsupport::saveFuzzSeed("story", "\x01twelve bytes");
     ScriptedServer server({replyHead(200, "") + story});
     FakeEngine engine;
-    engine.fileCache(u"full")->setLimit(4);
+    engine.fileCache(u"full")->setLimit(20);
     ArticleRecord article;
     article.setId(31);
     ASSERT_EQ(engine.storeArticle(1, article), 1);
     ContentRequest request(&engine, 45, 31);
     EXPECT_EQ(request.send(), 0);
     ASSERT_EQ(engine.errors.size(), 1u);
-    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story is larger than the story cache (4 KB)");
-    bool exists = true;
-    engine.fileCache(u"full")->lookup(31, 0, &exists);
-    EXPECT_FALSE(exists);
+    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story is larger than the story cache (20 KB)");
+    EXPECT_EQ(storyFilesOf(31), std::vector<std::string>{});
+    EXPECT_EQ(engine.fileCache(u"full")->total(), 0);
+    EXPECT_EQ(cacheRowsOf(engine, 31), 0);
     ArticleRecord stored;
     ASSERT_TRUE(engine.articles()->findById(31, stored));
     EXPECT_EQ(stored.fullStory(), 0);
+}
+
+TEST(ReplyTest, CutStoryLeavesTheStoredOneAsItWas) {
+    const std::string first(40 * 1024, 'f');
+    const std::string second(40 * 1024, 'g');
+    const std::string gz = storedGzip(second);
+    const std::string gzipHeader = "Content-Uncompressed: " + std::to_string(second.size()) + "\r\n";
+    const struct {
+        const char* name;
+        std::string reply;
+    } cuts[] = {
+        {"gzip story cut inside its block", okReply(gz.substr(0, gz.size() / 2), gzipHeader)},
+        {"gzip story without its trailer", okReply(gz.substr(0, gz.size() - 8), gzipHeader)},
+        {"plain story shorter than its length",
+         replyHead(200, "Content-Length: " + std::to_string(second.size()) + "\r\n") + second.substr(0, 30000)},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        const std::string firstGz = storedGzip(first);
+        ScriptedServer server({okReply(firstGz, "Content-Uncompressed: " + std::to_string(first.size()) + "\r\n"),
+                               cut.reply});
+        FakeEngine engine;
+        engine.fileCache(u"full")->setLimit(1024);
+        ArticleRecord article;
+        article.setId(32);
+        ASSERT_EQ(engine.storeArticle(1, article), 1);
+        ContentRequest good(&engine, 45, 32);
+        ASSERT_EQ(good.send(), 1);
+        ContentRequest request(&engine, 45, 32);
+        EXPECT_EQ(request.send(), 0);
+        EXPECT_EQ(engine.errors.size(), 1u);
+        EXPECT_EQ(storyFilesOf(32), std::vector<std::string>{"32.dat"});
+        std::unique_ptr<StringBuffer> text = engine.fileCache(u"full")->lookup(32, 0, nullptr);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(toUtf8(text->toString()), first);
+        EXPECT_EQ(engine.fileCache(u"full")->total(), static_cast<int64_t>(first.size()));
+        EXPECT_EQ(cacheRowsOf(engine, 32), 1);
+        engine.fileCache(u"full")->removeEntry(32, 0, 0);
+    }
+}
+
+TEST(ReplyTest, FullStoryThatCannotReachTheDiskIsNotMarkedAsStored) {
+    const std::string story(30 * 1024, 'd');
+    ScriptedServer server({okReply(story)});
+    FakeEngine engine;
+    engine.fileCache(u"full")->setLimit(1024);
+    ArticleRecord article;
+    article.setId(34);
+    ASSERT_EQ(engine.storeArticle(1, article), 1);
+    FileSync::setProbe([](const std::string&, bool folder) { return folder; });
+    ContentRequest request(&engine, 45, 34);
+    EXPECT_EQ(request.send(), 0);
+    FileSync::setProbe(nullptr);
+    ASSERT_EQ(engine.errors.size(), 1u);
+    EXPECT_EQ(engine.errors[0], "StreamToCache.run(): the full story could not be written to the cache");
+    EXPECT_EQ(storyFilesOf(34), std::vector<std::string>{});
+    EXPECT_EQ(cacheRowsOf(engine, 34), 0);
+    ArticleRecord stored;
+    ASSERT_TRUE(engine.articles()->findById(34, stored));
+    EXPECT_EQ(stored.fullStory(), 0);
+}
+
+TEST(ReplyTest, FullStoryReachesItsFileWhileItIsStillArriving) {
+    FakeEngine engine;
+    ArticleRecord article;
+    article.setId(33);
+    ASSERT_EQ(engine.storeArticle(1, article), 1);
+    ContentRequest request(&engine, 45, 33);
+    LongStory stream;
+    EXPECT_TRUE(StreamToCache(&request, &stream, 0).run());
+    EXPECT_GE(stream.onDisk(), LongStory::Length / 2);
+    std::unique_ptr<StringBuffer> text = engine.fileCache(u"full")->lookup(33, 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->length(), LongStory::Length);
+    EXPECT_EQ(text->charAt(LongStory::Length - 1), u'a' + (LongStory::Length - 1) / 1000 % 26);
+    EXPECT_EQ(storyFilesOf(33), std::vector<std::string>{"33.dat"});
+    engine.fileCache(u"full")->removeEntry(33, 0, 0);
 }
