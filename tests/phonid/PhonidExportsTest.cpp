@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -157,6 +158,9 @@ TEST_F(PhonidExportsTest, TheRotationServiceStartsAndStopsCleanly) {
         }
         return count;
     };
+    // A thread sanitizer starts a helper thread of its own at the first thread made: one made and
+    // joined first keeps that out of the counts.
+    std::thread([] {}).join();
     std::size_t before = threads();
     int window = 0;
     EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
