@@ -61,17 +61,16 @@ void ImageRecord::requestDownloadThrough(bool urgent) {
         return;
     }
     // Every layout asks; the engine hears of a picture once until a refresh or a change of the
-    // picture settings gives it a new chance. An urgent request is a screen's own, made once per
-    // showing: it always goes out.
+    // picture settings gives it a new chance. An urgent request (a screen showing the picture
+    // itself) is counted apart, so a layout's earlier ask never keeps it from the queue's front.
     const uint64_t settingsBits = (static_cast<uint64_t>(settings().getInt(PictureSizeSetting)) & 0x7fffffffu) << 1 |
                                   (settings().getBool(LoadPicturesSetting) ? 1u : 0u);
     const uint64_t stamp = static_cast<uint64_t>(ImageEnvironment::requestRound()) << 32 | settingsBits;
-    if (!urgent) {
-        if (stamp == m_askedStamp) {
-            return;
-        }
-        m_askedStamp = stamp;
+    uint64_t& asked = urgent ? m_urgentAskedStamp : m_askedStamp;
+    if (stamp == asked) {
+        return;
     }
+    asked = stamp;
     int32_t type = m_cropped ? CroppedDownloadTask : DownloadTask;
     if (urgent) {
         poster->postUrgent(type, 0, m_size, m_name, String(u"thumb"));

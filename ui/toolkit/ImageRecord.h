@@ -24,8 +24,8 @@ public:
     int32_t height() const override;
     int32_t width() const override;
     // Only a missing picture is asked for: it is first looked for again, and the engine is asked
-    // only when the file is still not there: once per request round and picture settings for the
-    // layouts' requests, every time for the urgent ones (screens ask those once per showing).
+    // only when the file is still not there: once per request round and picture settings, for
+    // the layouts' requests and the urgent ones each.
     void requestDownload(int32_t argument) override;
     void requestDownloadUrgent(int32_t argument) override;
     bool isLoaded() const override { return m_state == ImageStateLoaded; }
@@ -78,6 +78,7 @@ private:
     std::atomic<int32_t> m_tileReferences{0};
     // The request round and picture settings of the last download asked for; 0: never asked.
     uint64_t m_askedStamp = 0;
+    uint64_t m_urgentAskedStamp = 0;
 };
 
 // A new record of the name, loaded. Size -1 means the picture-size setting (200 when that is 0).

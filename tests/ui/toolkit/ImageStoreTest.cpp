@@ -149,10 +149,8 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
             holder.requestDownloadIfAllowed(0);
         }
     };
-    // Every layout asks; the engine hears of it once. An urgent request is a screen's, once per
-    // showing, and goes out each time.
-    const int asks = c.urgent ? 1 : 5;
-    for (int layout = 0; layout < asks; ++layout) ask();
+    // Every layout (or every rebuild of a screen) asks; the engine hears of it once.
+    for (int layout = 0; layout < 5; ++layout) ask();
     ASSERT_EQ(poster.posted.size(), 1u);
     const PostedDownload& task = poster.posted[0];
     EXPECT_EQ(task.type, c.task);
@@ -162,7 +160,6 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
     EXPECT_EQ(task.text2, u"thumb");
     EXPECT_EQ(task.urgent, c.urgent);
 
-    if (c.urgent) return;
     // A download that failed is asked for again after the next refresh, once.
     ImageEnvironment::startRequestRound();
     ask();
@@ -175,6 +172,17 @@ TEST_P(RemotePicture, MissingFileIsAskedForOnceAllowed) {
     ask();
     EXPECT_EQ(poster.posted.size(), 3u);
     settings().setInt(26, size, nullptr, 0);
+}
+
+TEST_F(ImageStore, AnUrgentAskIsNotHeldBackByALayoutsEarlierAsk) {
+    settings().setBool(LoadPictures, true, nullptr, 0);
+    ImageHolder holder = ImageCache::instance().imageFor(String(u"http://pics.test/story/2.jpg"), 90);
+    holder.requestDownloadIfAllowed(0);
+    holder.requestDownloadAltIfAllowed(0);
+    holder.requestDownloadAltIfAllowed(0);
+    ASSERT_EQ(poster.posted.size(), 2u);
+    EXPECT_FALSE(poster.posted[0].urgent);
+    EXPECT_TRUE(poster.posted[1].urgent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, RemotePicture,
