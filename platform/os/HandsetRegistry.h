@@ -17,10 +17,12 @@ public:
     // Called with the value's new data when a watched value changes.
     using ChangeCallback = void (*)(const void* data, uint32_t size, void* context);
 
-    // Change notification on one value. Nothing here announces registry changes across processes,
-    // so there is no watch to register: the handle is always 0 (not available).
+    // Change notification on one value: the callback runs on the watch's own thread each time a
+    // save (by any process) leaves the value present with data other than it had before. The
+    // handle is 0 when no watch could be made.
     static uintptr_t watchValue(const std::u16string& keyPath, const std::u16string& valueName,
                                 ChangeCallback callback, void* context);
-    // Ends a watch; false for a handle that is not a watch.
+    // Ends a watch and waits for its thread; false for 0. After it returns the callback is not
+    // called again.
     static bool closeWatch(uintptr_t handle);
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -147,10 +149,27 @@ TEST_F(PhonidExportsTest, DeviceIdIsTheOemTextWhenItFitsTheBufferSize) {
 }
 
 TEST_F(PhonidExportsTest, TheRotationServiceStartsAndStopsCleanly) {
+    // The service's registry watch runs on a thread of its own: a start adds one, a second start
+    // replaces it rather than adding another, and the stop takes it away again.
+    auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            ++count;
+        }
+        return count;
+    };
+    // A thread sanitizer starts a helper thread of its own at the first thread made: one made and
+    // joined first keeps that out of the counts.
+    std::thread([] {}).join();
+    std::size_t before = threads();
     int window = 0;
     EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
-    // There is no registry watch to close here, so the result is 0; a second stop finds nothing.
-    EXPECT_EQ(m_exports.cleanupHelperDll(), 0);
+    EXPECT_EQ(threads(), before + 1);
+    EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
+    EXPECT_EQ(threads(), before + 1);
+    // The first stop closes the watch (its close's result); a second stop finds nothing.
+    EXPECT_EQ(m_exports.cleanupHelperDll(), 1);
+    EXPECT_EQ(threads(), before);
     EXPECT_EQ(m_exports.cleanupHelperDll(), 0);
 }
 
