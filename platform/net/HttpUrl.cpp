@@ -5,8 +5,10 @@
 
 namespace {
 
+// The address parser reads up to a zero byte, so a literal holding one would pass on its first
+// part and carry the rest along as the host.
 bool isIpv6Literal(const std::string& text) {
-    return Socket::isIpv6Literal(text);
+    return text.find('\0') == std::string::npos && Socket::isIpv6Literal(text);
 }
 
 bool isHostName(const std::string& text) {

@@ -67,3 +67,10 @@ TEST(HttpUrlTest, KeepsTheUserNameAndPasswordOfTheAddress) {
     EXPECT_FALSE(HttpUrl::parse(fromUtf8("http://a%3Ab:pw@news.example/")).has_value())
         << "a user name with a colon cannot be presented";
 }
+
+TEST(HttpUrlTest, AnAddressLiteralHoldingAZeroByteIsRefused) {
+    const std::string url("http://[::\0\xC3\xA9" "1]:81/", 19);
+    EXPECT_FALSE(HttpUrl::parse(fromUtf8(url)).has_value());
+    EXPECT_FALSE(HttpUrl::isValidHost(fromUtf8(std::string("::\0\xC3\xA9" "1", 6))));
+    EXPECT_TRUE(HttpUrl::parse(fromUtf8("http://[::1]:81/")).has_value());
+}
