@@ -53,17 +53,8 @@ void clear(char16_t* buffer, int length) {
     }
 }
 
-}  // namespace
-
-CPhonid& CPhonid::operator=(const CPhonid&) { return *this; }
-
-extern "C" {
-
-int CleanupHelperDLL() {
-    PhonidState& state = PhonidState::instance();
-    if (state.stopEvent != nullptr) {
-        state.stopEvent->set();
-    }
+// The rotation service's events and registry watch, let go; the result is the watch's close.
+int releaseService(PhonidState& state) {
     if (state.startEvent != nullptr) {
         NamedEvent::close(state.startEvent);
         state.startEvent = nullptr;
@@ -78,6 +69,20 @@ int CleanupHelperDLL() {
         state.registryWatch = 0;
     }
     return result;
+}
+
+}  // namespace
+
+CPhonid& CPhonid::operator=(const CPhonid&) { return *this; }
+
+extern "C" {
+
+int CleanupHelperDLL() {
+    PhonidState& state = PhonidState::instance();
+    if (state.stopEvent != nullptr) {
+        state.stopEvent->set();
+    }
+    return releaseService(state);
 }
 
 int GetDeviceID(char16_t* buffer, int length) {
@@ -139,18 +144,7 @@ int InitializeHelperDLL(void* window) {
     PhonidState& state = PhonidState::instance();
     // Started again without a stop: the events and the watch of the first start are let go
     // first, not overwritten.
-    if (state.startEvent != nullptr) {
-        NamedEvent::close(state.startEvent);
-        state.startEvent = nullptr;
-    }
-    if (state.stopEvent != nullptr) {
-        NamedEvent::close(state.stopEvent);
-        state.stopEvent = nullptr;
-    }
-    if (state.registryWatch != 0) {
-        HandsetRegistry::closeWatch(state.registryWatch);
-        state.registryWatch = 0;
-    }
+    releaseService(state);
     state.ownerWindow = window;
     state.ownerProcessId = DisplayOrientation::windowProcessId(window);
     state.registryWatch = HandsetRegistry::watchValue(SensorKey, u"EventChanged", &SensorRotation::onOrientationEvent,
