@@ -22,6 +22,8 @@ struct Exports {
     void (*initializeNai)() = nullptr;
 };
 
+// The test program neither links the library nor lends it its own symbols, so the load fails, as
+// it would in the client, when the library needs anything the system's libraries do not have.
 inline void* libraryHandle() {
     static void* handle = dlopen(PHONID_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     return handle;
