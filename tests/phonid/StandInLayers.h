@@ -1,9 +1,11 @@
 #pragma once
 // Stand-ins for the phone layers a desktop lacks: a radio that answers requests on a thread of its
-// own, a telephony line that hands over a scripted general information record, and a display
-// whose orientation and foreground window a test sets. Each takes the Linux layer's place while it
+// own, a telephony line that hands over a scripted general information record, a configuration
+// processor with a scripted answer, and a display whose orientation and foreground window a test
+// sets. Each takes the Linux layer's place while it
 // lives and records what the identity library asked of it.
 #include "platform/os/DisplayOrientation.h"
+#include "platform/os/ProvisioningQuery.h"
 #include "platform/os/RadioInterface.h"
 #include "platform/os/TelephonyLine.h"
 
@@ -206,6 +208,31 @@ public:
     }
 
     // The application names the line was asked under, one per exchange.
+    const std::vector<std::u16string>& asked() const { return m_asked; }
+
+private:
+    std::vector<std::u16string> m_asked;
+};
+
+class StandInProvisioning : public ProvisioningQuery::Operations {
+public:
+    // The answered document; nullopt: the processor fails the query.
+    std::optional<std::u16string> answer;
+
+    StandInProvisioning() { ProvisioningQuery::use(this); }
+    ~StandInProvisioning() override { ProvisioningQuery::use(nullptr); }
+
+    bool query(const std::u16string& document, std::u16string* result) override {
+        m_asked.push_back(document);
+        if (!answer) {
+            *result = u"<half-written";
+            return false;
+        }
+        *result = *answer;
+        return true;
+    }
+
+    // The documents the processor was given.
     const std::vector<std::u16string>& asked() const { return m_asked; }
 
 private:

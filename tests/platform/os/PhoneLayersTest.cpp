@@ -1,4 +1,5 @@
 #include "platform/os/DisplayOrientation.h"
+#include "platform/os/ProvisioningQuery.h"
 #include "platform/os/RadioInterface.h"
 #include "platform/os/TelephonyLine.h"
 
@@ -21,6 +22,10 @@ void expectNothingAvailable() {
     EXPECT_TRUE(info.record.empty()) << "a failed exchange leaves no record behind";
     EXPECT_EQ(info.subscriberNumberSize, 0u);
 
+    std::u16string answer = u"left over";
+    EXPECT_FALSE(ProvisioningQuery::query(u"<wap-provisioningdoc/>", &answer));
+    EXPECT_EQ(answer, u"");
+
     int window = 0;
     EXPECT_EQ(DisplayOrientation::windowProcessId(&window), 0u);
     EXPECT_EQ(DisplayOrientation::foregroundProcessId(), 0u);
@@ -29,7 +34,7 @@ void expectNothingAvailable() {
     EXPECT_FALSE(DisplayOrientation::change(DisplayOrientation::Angle::Deg180));
 }
 
-TEST(PhoneLayersTest, ADesktopHasNoRadioTelephonyOrDisplayRotation) { expectNothingAvailable(); }
+TEST(PhoneLayersTest, ADesktopHasNoRadioTelephonyProvisioningOrDisplayRotation) { expectNothingAvailable(); }
 
 struct Radio : RadioInterface::Operations {
     uintptr_t initialize(uint32_t port, RadioInterface::ResultCallback, RadioInterface::NotifyCallback, uint32_t,
@@ -49,6 +54,14 @@ struct BrokenLine : TelephonyLine::Operations {
     }
 };
 
+// A processor that fails after writing part of its answer.
+struct BrokenProcessor : ProvisioningQuery::Operations {
+    bool query(const std::u16string&, std::u16string* result) override {
+        *result = u"<wap-prov";
+        return false;
+    }
+};
+
 struct Display : DisplayOrientation::Operations {
     uint32_t windowProcessId(void*) override { return 7; }
     uint32_t foregroundProcessId() override { return 7; }
@@ -62,9 +75,11 @@ struct Display : DisplayOrientation::Operations {
 TEST(PhoneLayersTest, OperationsPutInTheLayersPlaceAnswerUntilTheyAreWithdrawn) {
     Radio radio;
     BrokenLine line;
+    BrokenProcessor processor;
     Display display;
     RadioInterface::use(&radio);
     TelephonyLine::use(&line);
+    ProvisioningQuery::use(&processor);
     DisplayOrientation::use(&display);
 
     EXPECT_EQ(RadioInterface::initialize(3, &noAnswer, &noNotification, 0, 0), 103u);
@@ -74,6 +89,9 @@ TEST(PhoneLayersTest, OperationsPutInTheLayersPlaceAnswerUntilTheyAreWithdrawn) 
     EXPECT_FALSE(TelephonyLine::generalInfo(u"Bootstrap", &info));
     EXPECT_TRUE(info.record.empty()) << "what a failed exchange wrote is not kept";
     EXPECT_EQ(info.serialNumberSize, 0u);
+    std::u16string answer;
+    EXPECT_FALSE(ProvisioningQuery::query(u"<wap-provisioningdoc/>", &answer));
+    EXPECT_EQ(answer, u"") << "what a failed query wrote is not kept";
     int window = 0;
     EXPECT_EQ(DisplayOrientation::windowProcessId(&window), 7u);
     DisplayOrientation::Angle angle = DisplayOrientation::Angle::Deg0;
@@ -83,6 +101,7 @@ TEST(PhoneLayersTest, OperationsPutInTheLayersPlaceAnswerUntilTheyAreWithdrawn) 
 
     RadioInterface::use(nullptr);
     TelephonyLine::use(nullptr);
+    ProvisioningQuery::use(nullptr);
     DisplayOrientation::use(nullptr);
     expectNothingAvailable();
 }
