@@ -12,7 +12,6 @@
 #include "platform/os/TelephonyLine.h"
 #include "platform/os/VendorLibrary.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
