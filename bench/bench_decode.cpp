@@ -1,5 +1,5 @@
 // Decoding a 240 x 320 PNG (RGB and RGBA) and JPEG into a surface, against the plain library
-// decode of the same bytes into a row buffer.
+// decode of the same bytes (PNG rows packed into a 565 frame, JPEG rows into a row buffer).
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
@@ -126,20 +126,39 @@ struct Reader {
 };
 void pngRead(png_structp png, png_bytep out, png_size_t n) {
     Reader* r = static_cast<Reader*>(png_get_io_ptr(png));
+    if (n > r->data->size() - r->at) {
+        png_error(png, "Read Error");
+    }
     std::memcpy(out, r->data->data() + r->at, n);
     r->at += n;
 }
 
-// The library on its own: rows as stored, into one row buffer.
-void plainPngDecode(const Bytes& data, Bytes& row) {
+enum class Into { Colour, Mask };
+
+// The library on its own with the conversion any caller needs for a 565 screen: rows as stored
+// (with the library's CRC and checksum checks), each packed into 565 pixels of a frame with a
+// plain loop, colour or the grey of alpha.
+void plainPngDecode(const Bytes& data, Bytes& row, std::vector<uint16_t>& frame, Into into) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Reader reader{&data, 0};
     png_set_read_fn(png, &reader, pngRead);
     png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    size_t channels = png_get_channels(png, info);
     row.resize(png_get_rowbytes(png, info));
-    for (png_uint_32 y = 0; y < png_get_image_height(png, info); ++y) {
+    frame.resize(size_t{width} * height);
+    uint16_t* out = frame.data();
+    for (png_uint_32 y = 0; y < height; ++y, out += width) {
         png_read_row(png, row.data(), nullptr);
+        const uint8_t* in = row.data();
+        for (png_uint_32 x = 0; x < width; ++x, in += channels) {
+            uint32_t r = in[0], g = in[1], b = in[2];
+            if (into == Into::Mask) {
+                r = g = b = channels == 4 ? in[3] : 255;
+            }
+            out[x] = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
 }
@@ -183,9 +202,10 @@ void OursPngRgb(benchmark::State& state) {
 }
 void PlainPngRgb(benchmark::State& state) {
     Bytes row;
+    std::vector<uint16_t> frame;
     for (auto _ : state) {
-        plainPngDecode(pngRgb(), row);
-        benchmark::DoNotOptimize(row.data());
+        plainPngDecode(pngRgb(), row, frame, Into::Colour);
+        benchmark::DoNotOptimize(frame.data());
     }
 }
 void OursPngRgba(benchmark::State& state) {
@@ -202,9 +222,18 @@ void OursPngMask(benchmark::State& state) {
 }
 void PlainPngRgba(benchmark::State& state) {
     Bytes row;
+    std::vector<uint16_t> frame;
     for (auto _ : state) {
-        plainPngDecode(pngRgba(), row);
-        benchmark::DoNotOptimize(row.data());
+        plainPngDecode(pngRgba(), row, frame, Into::Colour);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+void PlainPngMask(benchmark::State& state) {
+    Bytes row;
+    std::vector<uint16_t> frame;
+    for (auto _ : state) {
+        plainPngDecode(pngRgba(), row, frame, Into::Mask);
+        benchmark::DoNotOptimize(frame.data());
     }
 }
 void OursJpeg(benchmark::State& state) {
@@ -228,6 +257,7 @@ BENCHMARK(PlainPngRgb);
 BENCHMARK(OursPngRgba);
 BENCHMARK(OursPngMask);
 BENCHMARK(PlainPngRgba);
+BENCHMARK(PlainPngMask);
 BENCHMARK(OursJpeg);
 BENCHMARK(PlainJpeg);
 
@@ -236,7 +266,7 @@ int main(int argc, char** argv) {
                          {
                              {"PNG RGB decode vs plain libpng", "OursPngRgb", "PlainPngRgb", 0.85},
                              {"PNG RGBA decode vs plain libpng", "OursPngRgba", "PlainPngRgba", 0.85},
-                             {"PNG alpha mask decode vs plain libpng", "OursPngMask", "PlainPngRgba", 0.85},
+                             {"PNG alpha mask decode vs plain libpng", "OursPngMask", "PlainPngMask", 0.85},
                              {"JPEG decode vs plain libjpeg-turbo", "OursJpeg", "PlainJpeg", 0.85},
                          });
 }
