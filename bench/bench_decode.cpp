@@ -133,11 +133,23 @@ void pngRead(png_structp png, png_bytep out, png_size_t n) {
     r->at += n;
 }
 
-enum class Into { Colour, Mask };
+enum class Into { Colour, Mask, RowsOnly };
+
+template <size_t Channels, Into ToWhat>
+void packRow(const uint8_t* in, uint16_t* out, png_uint_32 width) {
+    for (png_uint_32 x = 0; x < width; ++x, in += Channels) {
+        uint32_t r = in[0], g = in[1], b = in[2];
+        if (ToWhat == Into::Mask) {
+            r = g = b = Channels == 4 ? in[3] : 255;
+        }
+        out[x] = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+    }
+}
 
 // The library on its own with the conversion any caller needs for a 565 screen: rows as stored
-// (with the library's CRC and checksum checks), each packed into 565 pixels of a frame with a
-// plain loop, colour or the grey of alpha.
+// (with the library's CRC and checksum checks), each packed into 565 pixels of a frame by a plain
+// loop chosen once per image, colour or the grey of alpha. RowsOnly leaves the packing out, to
+// show how much of a decode is the library's.
 void plainPngDecode(const Bytes& data, Bytes& row, std::vector<uint16_t>& frame, Into into) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -145,19 +157,17 @@ void plainPngDecode(const Bytes& data, Bytes& row, std::vector<uint16_t>& frame,
     png_set_read_fn(png, &reader, pngRead);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    size_t channels = png_get_channels(png, info);
+    bool four = png_get_channels(png, info) == 4;
+    auto pack = into == Into::RowsOnly ? nullptr
+                : four                 ? (into == Into::Mask ? packRow<4, Into::Mask> : packRow<4, Into::Colour>)
+                                       : (into == Into::Mask ? packRow<3, Into::Mask> : packRow<3, Into::Colour>);
     row.resize(png_get_rowbytes(png, info));
     frame.resize(size_t{width} * height);
     uint16_t* out = frame.data();
     for (png_uint_32 y = 0; y < height; ++y, out += width) {
         png_read_row(png, row.data(), nullptr);
-        const uint8_t* in = row.data();
-        for (png_uint_32 x = 0; x < width; ++x, in += channels) {
-            uint32_t r = in[0], g = in[1], b = in[2];
-            if (into == Into::Mask) {
-                r = g = b = channels == 4 ? in[3] : 255;
-            }
-            out[x] = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+        if (pack != nullptr) {
+            pack(row.data(), out, width);
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -228,6 +238,22 @@ void PlainPngRgba(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.data());
     }
 }
+void LibpngRowsOnlyRgb(benchmark::State& state) {
+    Bytes row;
+    std::vector<uint16_t> frame;
+    for (auto _ : state) {
+        plainPngDecode(pngRgb(), row, frame, Into::RowsOnly);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+void LibpngRowsOnlyRgba(benchmark::State& state) {
+    Bytes row;
+    std::vector<uint16_t> frame;
+    for (auto _ : state) {
+        plainPngDecode(pngRgba(), row, frame, Into::RowsOnly);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
 void PlainPngMask(benchmark::State& state) {
     Bytes row;
     std::vector<uint16_t> frame;
@@ -258,6 +284,8 @@ BENCHMARK(OursPngRgba);
 BENCHMARK(OursPngMask);
 BENCHMARK(PlainPngRgba);
 BENCHMARK(PlainPngMask);
+BENCHMARK(LibpngRowsOnlyRgb);
+BENCHMARK(LibpngRowsOnlyRgba);
 BENCHMARK(OursJpeg);
 BENCHMARK(PlainJpeg);
 
