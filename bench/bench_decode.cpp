@@ -204,70 +204,31 @@ const Bytes& jpeg() {
     return *b;
 }
 
-void OursPngRgb(benchmark::State& state) {
+void oursDecode(benchmark::State& state, const Bytes& image, uint32_t loadFlags) {
     Surface s(screen().display);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x100, pngRgb().data(), pngRgb().size()));
+        benchmark::DoNotOptimize(s.loadFromMemory(loadFlags, image.data(), image.size()));
     }
 }
-void PlainPngRgb(benchmark::State& state) {
+void plainPng(benchmark::State& state, const Bytes& image, Into into) {
     Bytes row;
     std::vector<uint16_t> frame;
     for (auto _ : state) {
-        plainPngDecode(pngRgb(), row, frame, Into::Colour);
+        plainPngDecode(image, row, frame, into);
         benchmark::DoNotOptimize(frame.data());
-    }
-}
-void OursPngRgba(benchmark::State& state) {
-    Surface s(screen().display);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x100, pngRgba().data(), pngRgba().size()));
-    }
-}
-void OursPngMask(benchmark::State& state) {
-    Surface s(screen().display);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x102, pngRgba().data(), pngRgba().size()));
-    }
-}
-void PlainPngRgba(benchmark::State& state) {
-    Bytes row;
-    std::vector<uint16_t> frame;
-    for (auto _ : state) {
-        plainPngDecode(pngRgba(), row, frame, Into::Colour);
-        benchmark::DoNotOptimize(frame.data());
-    }
-}
-void LibpngRowsOnlyRgb(benchmark::State& state) {
-    Bytes row;
-    std::vector<uint16_t> frame;
-    for (auto _ : state) {
-        plainPngDecode(pngRgb(), row, frame, Into::RowsOnly);
         benchmark::DoNotOptimize(row.data());
     }
 }
-void LibpngRowsOnlyRgba(benchmark::State& state) {
-    Bytes row;
-    std::vector<uint16_t> frame;
-    for (auto _ : state) {
-        plainPngDecode(pngRgba(), row, frame, Into::RowsOnly);
-        benchmark::DoNotOptimize(row.data());
-    }
-}
-void PlainPngMask(benchmark::State& state) {
-    Bytes row;
-    std::vector<uint16_t> frame;
-    for (auto _ : state) {
-        plainPngDecode(pngRgba(), row, frame, Into::Mask);
-        benchmark::DoNotOptimize(frame.data());
-    }
-}
-void OursJpeg(benchmark::State& state) {
-    Surface s(screen().display);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x100, jpeg().data(), jpeg().size()));
-    }
-}
+
+void OursPngRgb(benchmark::State& state) { oursDecode(state, pngRgb(), 0x100); }
+void PlainPngRgb(benchmark::State& state) { plainPng(state, pngRgb(), Into::Colour); }
+void OursPngRgba(benchmark::State& state) { oursDecode(state, pngRgba(), 0x100); }
+void PlainPngRgba(benchmark::State& state) { plainPng(state, pngRgba(), Into::Colour); }
+void OursPngMask(benchmark::State& state) { oursDecode(state, pngRgba(), 0x102); }
+void PlainPngMask(benchmark::State& state) { plainPng(state, pngRgba(), Into::Mask); }
+void LibpngRowsOnlyRgb(benchmark::State& state) { plainPng(state, pngRgb(), Into::RowsOnly); }
+void LibpngRowsOnlyRgba(benchmark::State& state) { plainPng(state, pngRgba(), Into::RowsOnly); }
+void OursJpeg(benchmark::State& state) { oursDecode(state, jpeg(), 0x100); }
 void PlainJpeg(benchmark::State& state) {
     Bytes row;
     for (auto _ : state) {
