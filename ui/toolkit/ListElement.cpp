@@ -1,5 +1,7 @@
 #include "ui/toolkit/ListElement.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "data/engine/Engine.h"
@@ -257,6 +259,11 @@ void ListElement::openRow(double articleId) {
 void ListElement::getRecords(ArticleSummaryVector& out, int64_t) {
     HeadlineCursor cursor;
     ArticleListCache::instance().getList(cursor, m_sourceId);
+    // The cursor's copy is the caller's already: handed over whole, not copied once more.
+    if (out.isEmpty()) {
+        out = std::move(cursor.items());
+        return;
+    }
     while (cursor.next()) {
         ArticleSummary summary;
         cursor.current(summary);
