@@ -378,7 +378,7 @@ void BM_RefreshYardstick(benchmark::State& state) {
     Yardstick y;
     sqlite3_open((folder + "plain.db").c_str(), &y.db);
     sqlite3_exec(y.db,
-                 "pragma synchronous = normal; pragma locking_mode = exclusive; "
+                 "pragma synchronous = normal; pragma temp_store = memory; pragma locking_mode = exclusive; "
                  "pragma journal_mode = wal;",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(y.db, YardstickSchema, nullptr, nullptr, nullptr);
