@@ -575,27 +575,14 @@ void FeedReplyParser::onArticles(double feedId) {
     if (database == nullptr || articles == nullptr) {
         return;
     }
-    struct Stored {
-        double id;
-        bool saved;
-    };
-    std::vector<Stored> stored;
-    {
-        sqlite3_stmt* statement = nullptr;
-        const char16_t* sql = u"select col1, col7 from articles where col2 = ?";
-        if (database->prepareStatement(sql, -1, &statement, u"FeedReplyParser.onArticles()") != SQLITE_OK) {
-            return;
-        }
-        sqlite3_bind_double(statement, 1, feedId);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            stored.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0});
-        }
-        sqlite3_finalize(statement);
+    std::vector<ArticleTable::FeedArticle> stored;
+    if (articles->articlesOfFeed(feedId, stored) != 0) {
+        return;
     }
     // Deleted by the writer only when still unsaved as it runs: the user may save one of them
     // while this channel is being stored.
     StringBuffer unlisted;
-    for (const Stored& article : stored) {
+    for (const ArticleTable::FeedArticle& article : stored) {
         const auto found = positions.find(article.id);
         const int position = found != positions.end() ? found->second : -1;
         if (position >= 0) {

@@ -95,6 +95,32 @@ int ArticleTable::countOfFeed(double feedId, int& count) {
     return DatabaseTable(m_database).count(&count, *this, &scratch, byFeed, 1, nullptr, &m_feedCountStatement);
 }
 
+int ArticleTable::articlesOfFeed(double feedId, std::vector<FeedArticle>& articles) {
+    articles.clear();
+    // The lock guards the kept statement, which every worker's refresh shares.
+    Transaction transaction(m_database);
+    const char16_t* text = u"select col1, col7 from articles where col2 = ?";
+    sqlite3_stmt* statement = m_feedArticlesStatement.statement();
+    if (statement == nullptr) {
+        const int prepared = m_database.prepareStatement(text, -1, &statement, u"FeedReplyParser.onArticles()");
+        if (prepared != SQLITE_OK) {
+            return prepared & 0xFF;
+        }
+        m_feedArticlesStatement.attach(&m_database, statement, String(text));
+    }
+    sqlite3_bind_double(statement, 1, feedId);
+    int rc;
+    while ((rc = m_database.step(statement, u"FeedReplyParser.onArticles()")) == SQLITE_ROW) {
+        articles.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0});
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        articles.clear();
+        return rc & 0xFF;
+    }
+    return transaction.commit(tableName());
+}
+
 bool ArticleTable::deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed,
                                            const IdVector& keep) {
     // Runs for every article stored at a limit: both statements stay prepared, and the oldest

@@ -3,6 +3,7 @@
 // id, one flag column, moving a feed's articles to another folder, deleting a vanished feed's
 // unsaved articles and making room by deleting the oldest unsaved article.
 #include <cstdint>
+#include <vector>
 
 #include "data/store/ArticleRecord.h"
 #include "data/store/Statement.h"
@@ -40,6 +41,13 @@ public:
     bool deleteByFeed(double feedId);
     // The number of stored articles of the feed, its statement kept prepared. 0 or the SQLite code.
     int countOfFeed(double feedId, int& count);
+    struct FeedArticle {
+        double id;
+        bool saved;
+    };
+    // Every stored article of the feed with its saved flag, its statement kept prepared (a refresh
+    // asks once per channel). 0 or the SQLite code.
+    int articlesOfFeed(double feedId, std::vector<FeedArticle>& articles);
     // Deletes the oldest unsaved article dated before dateLimit, of feedId alone unless it is
     // 0, skipping articles of the feeds in keep; deletedFeed receives its feed id.
     bool deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed, const IdVector& keep);
@@ -62,6 +70,7 @@ private:
     Statement m_insertStatement;
     // Trimming runs once per article stored at a limit.
     Statement m_feedCountStatement;
+    Statement m_feedArticlesStatement;
     Statement m_oldestStatement;
     Statement m_oldestOfFeedStatement;
     Statement m_deleteStatement;
