@@ -154,7 +154,7 @@ String FeedReplyParser::makeString(int start) {
     for (int i = 0; i < count; ++i) {
         const SharedName& entry = names[i];
         if (entry.length == length && std::memcmp(bytes, entry.lead, std::strlen(entry.lead)) == 0) {
-            XmlParser::makeString(start);
+            dropText(start);
             return *entry.name;
         }
     }
@@ -586,9 +586,7 @@ void FeedReplyParser::onArticles(double feedId) {
         const auto found = positions.find(article.id);
         const int position = found != positions.end() ? found->second : -1;
         if (position >= 0) {
-            ColumnValue value;
-            value.int32 = position;
-            articles->setColumnById(article.id, ArticleRecord::Position, &value);
+            articles->setPosition(article.id, position);
         } else if (!article.saved && complete) {
             // Saved articles stay: the server's list holds only what the feed still carries. A
             // list that was cut says nothing about the articles it did not reach.

@@ -11,6 +11,7 @@
 #include "platform/core/Vector.h"
 
 class Database;
+struct sqlite3_stmt;
 
 class ArticleTable : public TableDefinition {
 public:
@@ -31,6 +32,9 @@ public:
     // value points at the column's value in the record form of its type. 0 or the SQLite code;
     // an id that is not stored changes nothing and returns 0.
     int setColumnById(double id, int column, const void* value);
+    // The article's place in its feed's order list (setColumnById of the position, its statement
+    // kept for the refresh, which sets it for every stored article of each channel).
+    int setPosition(double id, int32_t position);
     // A received article that is stored already: its slot, date, texts, body and position from
     // the record (id, feed, folder and the reader's flags stay). 0 or the SQLite code.
     int updateStored(const ArticleRecord& record);
@@ -64,6 +68,12 @@ public:
     bool hasCounterTable() const override;
 
 private:
+    // The cache's statement, prepared from text when it holds none or another text; none when
+    // preparing fails (the error text is in the database).
+    sqlite3_stmt* kept(Statement& cache, const char16_t* text);
+    // kept, with the article id bound to the parameter.
+    sqlite3_stmt* keptForId(Statement& cache, const char16_t* text, int parameter, double id);
+
     Database& m_database;
     // The lookup by id runs for every stored article; used only under the database lock.
     Statement m_findStatement;
@@ -76,4 +86,5 @@ private:
     Statement m_deleteStatement;
     Statement m_columnStatement;
     Statement m_updateStatement;
+    Statement m_positionStatement;
 };
