@@ -1,5 +1,5 @@
 // Decoding a 240 x 320 PNG (RGB and RGBA) and JPEG into a surface, against the plain library
-// decode of the same bytes into a row buffer.
+// decode of the same bytes (PNG rows packed into a 565 frame, JPEG rows into a row buffer).
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
@@ -126,20 +126,49 @@ struct Reader {
 };
 void pngRead(png_structp png, png_bytep out, png_size_t n) {
     Reader* r = static_cast<Reader*>(png_get_io_ptr(png));
+    if (n > r->data->size() - r->at) {
+        png_error(png, "Read Error");
+    }
     std::memcpy(out, r->data->data() + r->at, n);
     r->at += n;
 }
 
-// The library on its own: rows as stored, into one row buffer.
-void plainPngDecode(const Bytes& data, Bytes& row) {
+enum class Into { Colour, Mask, RowsOnly };
+
+template <size_t Channels, Into ToWhat>
+void packRow(const uint8_t* in, uint16_t* out, png_uint_32 width) {
+    for (png_uint_32 x = 0; x < width; ++x, in += Channels) {
+        uint32_t r = in[0], g = in[1], b = in[2];
+        if (ToWhat == Into::Mask) {
+            r = g = b = Channels == 4 ? in[3] : 255;
+        }
+        out[x] = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+    }
+}
+
+// The library on its own with the conversion any caller needs for a 565 screen: rows as stored
+// (with the library's CRC and checksum checks), each packed into 565 pixels of a frame by a plain
+// loop chosen once per image, colour or the grey of alpha. RowsOnly leaves the packing out, to
+// show how much of a decode is the library's.
+void plainPngDecode(const Bytes& data, Bytes& row, std::vector<uint16_t>& frame, Into into) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Reader reader{&data, 0};
     png_set_read_fn(png, &reader, pngRead);
     png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    bool four = png_get_channels(png, info) == 4;
+    auto pack = into == Into::RowsOnly ? nullptr
+                : four                 ? (into == Into::Mask ? packRow<4, Into::Mask> : packRow<4, Into::Colour>)
+                                       : (into == Into::Mask ? packRow<3, Into::Mask> : packRow<3, Into::Colour>);
     row.resize(png_get_rowbytes(png, info));
-    for (png_uint_32 y = 0; y < png_get_image_height(png, info); ++y) {
+    frame.resize(size_t{width} * height);
+    uint16_t* out = frame.data();
+    for (png_uint_32 y = 0; y < height; ++y, out += width) {
         png_read_row(png, row.data(), nullptr);
+        if (pack != nullptr) {
+            pack(row.data(), out, width);
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
 }
@@ -175,44 +204,31 @@ const Bytes& jpeg() {
     return *b;
 }
 
-void OursPngRgb(benchmark::State& state) {
+void oursDecode(benchmark::State& state, const Bytes& image, uint32_t loadFlags) {
     Surface s(screen().display);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x100, pngRgb().data(), pngRgb().size()));
+        benchmark::DoNotOptimize(s.loadFromMemory(loadFlags, image.data(), image.size()));
     }
 }
-void PlainPngRgb(benchmark::State& state) {
+void plainPng(benchmark::State& state, const Bytes& image, Into into) {
     Bytes row;
+    std::vector<uint16_t> frame;
     for (auto _ : state) {
-        plainPngDecode(pngRgb(), row);
+        plainPngDecode(image, row, frame, into);
+        benchmark::DoNotOptimize(frame.data());
         benchmark::DoNotOptimize(row.data());
     }
 }
-void OursPngRgba(benchmark::State& state) {
-    Surface s(screen().display);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x100, pngRgba().data(), pngRgba().size()));
-    }
-}
-void OursPngMask(benchmark::State& state) {
-    Surface s(screen().display);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x102, pngRgba().data(), pngRgba().size()));
-    }
-}
-void PlainPngRgba(benchmark::State& state) {
-    Bytes row;
-    for (auto _ : state) {
-        plainPngDecode(pngRgba(), row);
-        benchmark::DoNotOptimize(row.data());
-    }
-}
-void OursJpeg(benchmark::State& state) {
-    Surface s(screen().display);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(s.loadFromMemory(0x100, jpeg().data(), jpeg().size()));
-    }
-}
+
+void OursPngRgb(benchmark::State& state) { oursDecode(state, pngRgb(), 0x100); }
+void PlainPngRgb(benchmark::State& state) { plainPng(state, pngRgb(), Into::Colour); }
+void OursPngRgba(benchmark::State& state) { oursDecode(state, pngRgba(), 0x100); }
+void PlainPngRgba(benchmark::State& state) { plainPng(state, pngRgba(), Into::Colour); }
+void OursPngMask(benchmark::State& state) { oursDecode(state, pngRgba(), 0x102); }
+void PlainPngMask(benchmark::State& state) { plainPng(state, pngRgba(), Into::Mask); }
+void LibpngRowsOnlyRgb(benchmark::State& state) { plainPng(state, pngRgb(), Into::RowsOnly); }
+void LibpngRowsOnlyRgba(benchmark::State& state) { plainPng(state, pngRgba(), Into::RowsOnly); }
+void OursJpeg(benchmark::State& state) { oursDecode(state, jpeg(), 0x100); }
 void PlainJpeg(benchmark::State& state) {
     Bytes row;
     for (auto _ : state) {
@@ -228,6 +244,9 @@ BENCHMARK(PlainPngRgb);
 BENCHMARK(OursPngRgba);
 BENCHMARK(OursPngMask);
 BENCHMARK(PlainPngRgba);
+BENCHMARK(PlainPngMask);
+BENCHMARK(LibpngRowsOnlyRgb);
+BENCHMARK(LibpngRowsOnlyRgba);
 BENCHMARK(OursJpeg);
 BENCHMARK(PlainJpeg);
 
@@ -236,7 +255,7 @@ int main(int argc, char** argv) {
                          {
                              {"PNG RGB decode vs plain libpng", "OursPngRgb", "PlainPngRgb", 0.85},
                              {"PNG RGBA decode vs plain libpng", "OursPngRgba", "PlainPngRgba", 0.85},
-                             {"PNG alpha mask decode vs plain libpng", "OursPngMask", "PlainPngRgba", 0.85},
+                             {"PNG alpha mask decode vs plain libpng", "OursPngMask", "PlainPngMask", 0.85},
                              {"JPEG decode vs plain libjpeg-turbo", "OursJpeg", "PlainJpeg", 0.85},
                          });
 }

@@ -168,6 +168,12 @@ void NaiDiscovery::readNaiByUrilStellib() {
 
 void NaiDiscovery::readNaiByRil() {
     PhonidState& state = PhonidState::instance();
+    // A handle an earlier discovery left open (its identifier never fetched) is closed, not lost
+    // under the new one.
+    if (state.radioHandle != 0) {
+        RadioInterface::deinitialize(state.radioHandle);
+        state.radioHandle = 0;
+    }
     state.radioHandle = RadioInterface::initialize(1, &NaiDiscovery::rilResultCallback, &ignoreNotification,
                                                    RadioClasses, RadioParam);
     if (state.radioHandle == 0) {

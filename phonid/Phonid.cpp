@@ -12,7 +12,6 @@
 #include "platform/os/TelephonyLine.h"
 #include "platform/os/VendorLibrary.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,7 +23,9 @@ constexpr std::size_t LocalCharacters = 256;
 enum class LineNumber { Serial, Subscriber };
 
 // The serial or subscriber number from the line's general information record; empty when the
-// line cannot be asked or the record's size and offset do not lie inside it.
+// line cannot be asked or the record does not hold the number whole: its size and offset must lie
+// inside the record, cover whole characters, and the text up to its zero must fit the local text.
+// A cut or half-read number would pass for the handset's own.
 std::u16string lineNumber(LineNumber which) {
     LineGeneralInfo info;
     if (!TelephonyLine::generalInfo(u"Bootstrap", &info)) {
@@ -33,13 +34,21 @@ std::u16string lineNumber(LineNumber which) {
     bool serial = which == LineNumber::Serial;
     uint64_t size = serial ? info.serialNumberSize : info.subscriberNumberSize;
     uint64_t offset = serial ? info.serialNumberOffset : info.subscriberNumberOffset;
-    if (offset + size > info.record.size()) {
+    if (offset + size > info.record.size() || size % sizeof(char16_t) != 0) {
         return std::u16string();
     }
-    char16_t local[LocalCharacters] = {};
-    std::size_t copied = std::min<uint64_t>(size, (LocalCharacters - 1) * sizeof(char16_t));
-    std::memcpy(local, info.record.data() + offset, copied);
-    std::u16string text(local);
+    std::u16string text;
+    for (uint64_t at = offset; at < offset + size; at += sizeof(char16_t)) {
+        char16_t unit;
+        std::memcpy(&unit, info.record.data() + at, sizeof unit);
+        if (unit == 0) {
+            break;
+        }
+        text += unit;
+    }
+    if (text.size() > LocalCharacters - 1) {
+        return std::u16string();
+    }
     // A serial number stays only when its bytes, terminating zero included, are what the record says.
     if (serial && (text.size() + 1) * sizeof(char16_t) != size) {
         return std::u16string();

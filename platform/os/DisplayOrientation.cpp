@@ -1,9 +1,32 @@
 #include "platform/os/DisplayOrientation.h"
 
-uint32_t DisplayOrientation::windowProcessId(void*) { return 0; }
+#include "platform/os/ReplaceableLayer.h"
 
-uint32_t DisplayOrientation::foregroundProcessId() { return 0; }
+namespace {
 
-bool DisplayOrientation::current(Angle*) { return false; }
+class NoDisplay : public DisplayOrientation::Operations {
+public:
+    uint32_t windowProcessId(void*) override { return 0; }
+    uint32_t foregroundProcessId() override { return 0; }
+    bool current(DisplayOrientation::Angle*) override { return false; }
+    bool change(DisplayOrientation::Angle) override { return false; }
+};
 
-bool DisplayOrientation::change(Angle) { return false; }
+ReplaceableLayer<DisplayOrientation::Operations>& layer() {
+    static auto* layer = new ReplaceableLayer<DisplayOrientation::Operations>(new NoDisplay);
+    return *layer;
+}
+
+DisplayOrientation::Operations& display() { return layer().operations(); }
+
+}  // namespace
+
+void DisplayOrientation::use(Operations* operations) { layer().use(operations); }
+
+uint32_t DisplayOrientation::windowProcessId(void* window) { return display().windowProcessId(window); }
+
+uint32_t DisplayOrientation::foregroundProcessId() { return display().foregroundProcessId(); }
+
+bool DisplayOrientation::current(Angle* angle) { return display().current(angle); }
+
+bool DisplayOrientation::change(Angle angle) { return display().change(angle); }

@@ -1,6 +1,4 @@
 #include "phonid/Phonid.h"
-#include "platform/os/RegistryFile.h"
-#include "platform/os/RegistryKey.h"
 #include "tests/phonid/PhonidLibrary.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +10,7 @@
 namespace {
 
 using phonidtest::Buffer;
-
-const std::u16string PhoneInfoKey = u"Software\\HTC\\PhoneInfo";
-
-void storeHandsetValue(const std::u16string& name, const std::u16string& text) {
-    ASSERT_TRUE(RegistryFile::update(RegistryKey::filePath(), [&](RegistryFile& file) {
-        RegistryValue value;
-        value.name = name;
-        value.type = RegistryType::String;
-        for (char16_t unit : text) {
-            value.data.push_back(static_cast<uint8_t>(unit & 0xFF));
-            value.data.push_back(static_cast<uint8_t>(unit >> 8));
-        }
-        value.data.push_back(0);
-        value.data.push_back(0);
-        file.key(PhoneInfoKey).put(value);
-    }));
-}
+using phonidtest::storeHandsetValue;
 
 class PhonidExportsTest : public phonidtest::PhonidTest {};
 

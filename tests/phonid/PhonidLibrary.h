@@ -2,6 +2,8 @@
 // The identity library as its client sees it: loaded by path and called through the exports it
 // looks up by name, with 256-character buffers the caller owns. Also the per-test settings the
 // library reads (OEM text, modem device, makers' folder, debug output), all put back afterwards.
+#include "platform/os/RegistryFile.h"
+#include "platform/os/RegistryKey.h"
 #include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@ struct Exports {
     void (*initializeNai)() = nullptr;
 };
 
+// The test program neither links the library nor lends it its own symbols, so the load fails, as
+// it would in the client, when the library needs anything the system's libraries do not have.
 inline void* libraryHandle() {
     static void* handle = dlopen(PHONID_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     return handle;
@@ -50,6 +54,22 @@ struct Buffer {
     char16_t units[256] = {};
     std::u16string text() const { return std::u16string(units); }
 };
+
+// A text value under the handset's identity key of the registry file, saved as the reader saves.
+inline void storeHandsetValue(const std::u16string& name, const std::u16string& text) {
+    ASSERT_TRUE(RegistryFile::update(RegistryKey::filePath(), [&](RegistryFile& file) {
+        RegistryValue value;
+        value.name = name;
+        value.type = RegistryType::String;
+        for (char16_t unit : text) {
+            value.data.push_back(static_cast<uint8_t>(unit & 0xFF));
+            value.data.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+        value.data.push_back(0);
+        value.data.push_back(0);
+        file.key(u"Software\\HTC\\PhoneInfo").put(value);
+    }));
+}
 
 // Every test starts from a host with nothing configured: its own registry file, no OEM text
 // override, no modem, no makers' libraries, quiet debug output.

@@ -231,10 +231,18 @@ TEST_F(EngineStorage, ACommitThatFailsIsReportedAndKeepsNothing) {
     ASSERT_TRUE(waitEvent(EventFailed, TaskClearSearch));
     EXPECT_EQ(column(1, ArticleRecord::Relevance), 50);
 
-    listener.messages.clear();
+    // The refused searches' own error texts may still be on their way: wait for the reset's.
     engine->reset(Engine::StoredTables::Emptied);
-    ASSERT_TRUE(waitMessage());
-    EXPECT_TRUE(listener.messages[0].second.startsWith(u"Error in DatabaseTable.deleteRecord(): "));
+    ASSERT_TRUE(pump.pumpUntil(
+        [&] {
+            for (const auto& message : listener.messages) {
+                if (message.second.startsWith(u"Error in DatabaseTable.deleteRecord(): ")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000));
     EXPECT_EQ(articleCount(), 1);
 }
 

@@ -33,6 +33,7 @@ struct PngSpec {
     std::vector<png_byte> paletteAlpha;  // tRNS for colour type 3
     bool transparentColor = false;       // tRNS for grey and RGB
     png_color_16 transparent{};
+    int filters = 0;                     // PNG_FILTER_* to choose from; 0 leaves libpng's choice
 };
 
 Bytes makePng(const PngSpec& spec) {
@@ -43,6 +44,9 @@ Bytes makePng(const PngSpec& spec) {
     png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
                  spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (spec.filters != 0) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, spec.filters);
+    }
     if (!spec.palette.empty()) {
         png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     }
@@ -318,6 +322,104 @@ TEST_F(ImageDecoding, PngOfEveryColourTypeDepthAndTransparency) {
                         << "type " << type.colorType << " depth " << depth << " tRNS " << trns << " pixel " << i;
                     EXPECT_EQ(mask.pixel(i % 3, i / 3), grey565(e.a))
                         << "type " << type.colorType << " depth " << depth << " tRNS " << trns << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
+// Rows of every width class (shorter than, equal to and past a multiple of a vector) through each
+// filter, in each screen layout: every pixel and its mask against the samples written.
+TEST_F(ImageDecoding, PngRowsOfEachFilterWidthAndLayoutConvertPixelForPixel) {
+    struct Format {
+        const char* name;
+        int colorType, depth;
+        bool transparentColor;
+    };
+    const Format formats[] = {{"RGB", PNG_COLOR_TYPE_RGB, 8, false},      {"RGB16", PNG_COLOR_TYPE_RGB, 16, false},
+                              {"RGB+tRNS", PNG_COLOR_TYPE_RGB, 8, true},  {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
+                              {"RGBA16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false}, {"grey", PNG_COLOR_TYPE_GRAY, 8, false},
+                              {"palette", PNG_COLOR_TYPE_PALETTE, 8, false}};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                           PNG_ALL_FILTERS};
+    const uint32_t layouts[] = {1, 2, 4, 8};
+    const int height = 3;
+    for (uint32_t layout : layouts) {
+        Display layoutDisplay;
+        DisplaySurface layoutScreen(layoutDisplay);
+        ASSERT_EQ(layoutScreen.setOrientation(layout), 0);
+        ASSERT_EQ(layoutScreen.createDib(0, 16, 16), 0);
+        for (const Format& format : formats) {
+            for (int width : {1, 2, 5, 7, 8, 15, 16, 17, 31, 33, 67}) {
+                for (int filter : filters) {
+                    int channels = format.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                                   : format.colorType == PNG_COLOR_TYPE_RGB     ? 3
+                                                                                : 1;
+                    int bytesPerSample = format.depth / 8;
+                    PngSpec spec;
+                    spec.width = width;
+                    spec.height = height;
+                    spec.colorType = format.colorType;
+                    spec.depth = format.depth;
+                    spec.filters = filter;
+                    for (int i = 0; i < 256; ++i) {
+                        spec.palette.push_back(png_color{static_cast<png_byte>(i * 3), static_cast<png_byte>(255 - i),
+                                                         static_cast<png_byte>(i * 11)});
+                    }
+                    if (format.colorType != PNG_COLOR_TYPE_PALETTE) {
+                        spec.palette.clear();
+                    }
+                    spec.transparentColor = format.transparentColor;
+                    spec.transparent.red = 7;
+                    spec.transparent.green = 8;
+                    spec.transparent.blue = 9;
+                    std::vector<Rgba> expected;
+                    for (int y = 0; y < height; ++y) {
+                        Bytes row;
+                        for (int x = 0; x < width; ++x) {
+                            uint8_t px[4];
+                            for (int c = 0; c < channels; ++c) {
+                                px[c] = static_cast<uint8_t>((x * 29 + y * 71 + c * 53) ^ (x * y));
+                            }
+                            if (format.transparentColor && (x + y) % 3 == 0) {
+                                px[0] = 7, px[1] = 8, px[2] = 9;
+                            }
+                            for (int c = 0; c < channels; ++c) {
+                                row.push_back(px[c]);
+                                if (bytesPerSample == 2) {
+                                    row.push_back(static_cast<uint8_t>(px[c] * 5 + x));  // dropped low byte
+                                }
+                            }
+                            Rgba e{};
+                            if (format.colorType == PNG_COLOR_TYPE_PALETTE) {
+                                const png_color& p = spec.palette[px[0]];
+                                e = {p.red, p.green, p.blue, 255};
+                            } else if (channels == 1) {
+                                e = {px[0], px[0], px[0], 255};
+                            } else {
+                                bool clear = format.transparentColor && px[0] == 7 && px[1] == 8 && px[2] == 9;
+                                e = {px[0], px[1], px[2], channels == 4 ? px[3] : clear ? 0 : 255};
+                            }
+                            expected.push_back(e);
+                        }
+                        spec.rows.push_back(row);
+                    }
+                    Bytes png = makePng(spec);
+                    Surface colour(layoutDisplay), mask(layoutDisplay);
+                    ASSERT_EQ(load(colour, png), 0) << format.name << " width " << width;
+                    ASSERT_EQ(load(mask, png, 0x102), 0);
+                    ASSERT_EQ(colour.width(), width);
+                    ASSERT_EQ(colour.height(), height);
+                    for (int i = 0; i < width * height; ++i) {
+                        const Rgba& e = expected[i];
+                        int x = i % width, y = i / width;
+                        ASSERT_EQ(colour.pixel(x, y), rgb565(e.r, e.g, e.b))
+                            << format.name << " width " << width << " filter " << filter << " layout " << layout
+                            << " at " << x << "," << y;
+                        ASSERT_EQ(mask.pixel(x, y), grey565(e.a))
+                            << format.name << " width " << width << " filter " << filter << " layout " << layout
+                            << " at " << x << "," << y;
+                    }
                 }
             }
         }
