@@ -586,7 +586,11 @@ void FeedReplyParser::onArticles(double feedId) {
         const auto found = positions.find(article.id);
         const int position = found != positions.end() ? found->second : -1;
         if (position >= 0) {
-            articles->setPosition(article.id, position);
+            // The server sends the whole order with every channel: an article already in its
+            // place keeps its row untouched.
+            if (position != article.position) {
+                articles->setPosition(article.id, position);
+            }
         } else if (!article.saved && complete) {
             // Saved articles stay: the server's list holds only what the feed still carries. A
             // list that was cut says nothing about the articles it did not reach.

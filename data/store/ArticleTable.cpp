@@ -158,7 +158,7 @@ int ArticleTable::articlesOfFeed(double feedId, std::vector<FeedArticle>& articl
     articles.clear();
     // The lock guards the kept statement, which every worker's refresh shares.
     Transaction transaction(m_database);
-    const char16_t* text = u"select col1, col7 from articles where col2 = ?";
+    const char16_t* text = u"select col1, col7, col20 from articles where col2 = ?";
     sqlite3_stmt* statement = kept(m_feedArticlesStatement, text);
     if (statement == nullptr) {
         return SQLITE_ERROR;
@@ -166,7 +166,8 @@ int ArticleTable::articlesOfFeed(double feedId, std::vector<FeedArticle>& articl
     sqlite3_bind_double(statement, 1, feedId);
     int rc;
     while ((rc = m_database.step(statement, u"FeedReplyParser.onArticles()")) == SQLITE_ROW) {
-        articles.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0});
+        articles.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0,
+                            sqlite3_column_int(statement, 2)});
     }
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) {

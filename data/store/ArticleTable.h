@@ -48,9 +48,10 @@ public:
     struct FeedArticle {
         double id;
         bool saved;
+        int32_t position;
     };
-    // Every stored article of the feed with its saved flag, its statement kept prepared (a refresh
-    // asks once per channel). 0 or the SQLite code.
+    // Every stored article of the feed with its saved flag and position, its statement kept
+    // prepared (a refresh asks once per channel). 0 or the SQLite code.
     int articlesOfFeed(double feedId, std::vector<FeedArticle>& articles);
     // Deletes the oldest unsaved article dated before dateLimit, of feedId alone unless it is
     // 0, skipping articles of the feeds in keep; deletedFeed receives its feed id.
