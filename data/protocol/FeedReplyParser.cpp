@@ -212,7 +212,8 @@ String FeedReplyParser::readOwnText(XmlParser& parser, int maxBytes) {
     ByteBuffer buffer(512);
     const bool fits = readOwnContent(parser, buffer, maxBytes);
     const int length = fits ? buffer.length() : wholeCharacters(buffer.data(), buffer.length());
-    return String(StringBuffer::fromUtf8(reinterpret_cast<const char*>(buffer.data()), length).toString());
+    // Decoded straight into the text (every item's title, link and author come this way).
+    return decodeUtf8(buffer.data(), length);
 }
 
 String FeedReplyParser::readDecodedText(XmlParser& parser, int maxBytes) {
