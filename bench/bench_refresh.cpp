@@ -10,9 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "RatioReporter.h"
@@ -166,16 +168,126 @@ void BM_RefreshReader(benchmark::State& state) {
 BENCHMARK(BM_RefreshReader)->Unit(benchmark::kMillisecond);
 
 // The yardstick: zlib inflating in 16 KB pieces into expat, whose handlers collect each item's
-// fields and insert it with one prepared statement, one transaction per channel.
+// fields and store it through prepared statements doing what the reader's store does: the same
+// table (columns, indexes, row counter, UTF-16 text), the same pragmas, one transaction per
+// channel, and per item the look-up by id, the article count and the insert; the channel's order
+// list then sets each stored article's position.
+constexpr const char* YardstickSchema =
+    "pragma encoding = 'UTF-16le';"
+    "create table articles(col1 REAL,col2 REAL,col3 REAL,col4 NUMERIC,col5 NUMERIC,col6 NUMERIC,col7 NUMERIC,"
+    "col8 NUMERIC,col9 NUMERIC,col10 NUMERIC,col11 TEXT,col12 TEXT,col13 TEXT,col14 TEXT,col15 NUMERIC,"
+    "col16 NUMERIC,col17 TEXT,col18 TEXT,col19 BLOB,col20 NUMERIC);"
+    "create unique index articles_1 on articles (col1);"
+    "create index articles_2 on articles (col3,col10);"
+    "create index articles_3 on articles (col3,col4);"
+    "create index articles_4 on articles (col7,col10);"
+    "create index articles_5 on articles (col2,col7,col10);"
+    "create table articlesc(col1 NUMERIC);"
+    "insert into articlesc values(0);"
+    "create trigger ta after insert on articles begin update articlesc set col1=col1+1; end;"
+    "create trigger td after delete on articles begin update articlesc set col1=col1-1; end;"
+    "create table state(token NUMERIC, tz NUMERIC, version NUMERIC);"
+    "insert into state values(0, 0, 0);";
+
 struct Yardstick {
     sqlite3* db = nullptr;
+    sqlite3_stmt* find = nullptr;
+    sqlite3_stmt* count = nullptr;
     sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* ofFeed = nullptr;
+    sqlite3_stmt* position = nullptr;
+    sqlite3_stmt* state = nullptr;
     std::string text;
-    std::string title, link, author, date, description;
+    std::string title, link, author, description;
+    int date = 0;
     double id = 0;
     double feed = 0;
     bool collecting = false;
 };
+
+void prepareYardstick(Yardstick& y) {
+    sqlite3_prepare_v2(y.db, "select * from articles where col1=? limit 1 offset 0;", -1, &y.find, nullptr);
+    sqlite3_prepare_v2(y.db, "select col1 from articlesc;", -1, &y.count, nullptr);
+    sqlite3_prepare_v2(y.db,
+                       "insert into articles values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                       -1, &y.insert, nullptr);
+    sqlite3_prepare_v2(y.db, "select col1, col7 from articles where col2 = ?", -1, &y.ofFeed, nullptr);
+    sqlite3_prepare_v2(y.db, "update articles set col20=? where col1=?;", -1, &y.position, nullptr);
+    sqlite3_prepare_v2(y.db, "update state set token=?, tz=?, version=?;", -1, &y.state, nullptr);
+}
+
+// "2026-03-01T08:11:00Z" as seconds since 1970.
+int isoSeconds(const std::string& text) {
+    std::tm parts{};
+    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6) {
+        return 0;
+    }
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    return static_cast<int>(timegm(&parts));
+}
+
+void storeItem(Yardstick& y) {
+    sqlite3_bind_double(y.find, 1, y.id);
+    const bool stored = sqlite3_step(y.find) == SQLITE_ROW;
+    sqlite3_reset(y.find);
+    if (stored) {
+        return;
+    }
+    sqlite3_step(y.count);
+    const int total = sqlite3_column_int(y.count, 0);
+    sqlite3_reset(y.count);
+    if (total >= 5000) {
+        return;
+    }
+    sqlite3_stmt* s = y.insert;
+    sqlite3_bind_double(s, 1, y.id);
+    sqlite3_bind_double(s, 2, y.feed);
+    sqlite3_bind_double(s, 3, 0);
+    for (int column = 4; column <= 9; ++column) {
+        sqlite3_bind_int(s, column, column == 5 ? 1 : 0);
+    }
+    sqlite3_bind_int(s, 10, y.date);
+    sqlite3_bind_text(s, 11, y.link.data(), static_cast<int>(y.link.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 12, y.author.data(), static_cast<int>(y.author.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 13, "", 0, SQLITE_STATIC);
+    sqlite3_bind_text(s, 14, "", 0, SQLITE_STATIC);
+    sqlite3_bind_int(s, 15, 0);
+    sqlite3_bind_int(s, 16, 0);
+    sqlite3_bind_text(s, 17, y.title.data(), static_cast<int>(y.title.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 18, "", 0, SQLITE_STATIC);
+    sqlite3_bind_blob(s, 19, y.description.data(), static_cast<int>(y.description.size()), SQLITE_STATIC);
+    sqlite3_bind_int(s, 20, 0);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+// The channel's order list: each stored article of the feed takes its place in it.
+void storeOrder(Yardstick& y) {
+    std::unordered_map<double, int> places;
+    const char* at = y.text.c_str();
+    for (int p = 0; *at != '\0'; ++p) {
+        char* end = nullptr;
+        places.emplace(std::strtod(at, &end), p);
+        at = *end == ',' ? end + 1 : end;
+    }
+    std::vector<double> stored;
+    sqlite3_bind_double(y.ofFeed, 1, y.feed);
+    while (sqlite3_step(y.ofFeed) == SQLITE_ROW) {
+        stored.push_back(sqlite3_column_double(y.ofFeed, 0));
+    }
+    sqlite3_reset(y.ofFeed);
+    for (double id : stored) {
+        const auto found = places.find(id);
+        if (found != places.end()) {
+            sqlite3_bind_int(y.position, 1, found->second);
+            sqlite3_bind_double(y.position, 2, id);
+            sqlite3_step(y.position);
+            sqlite3_reset(y.position);
+        }
+    }
+}
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* y = static_cast<Yardstick*>(data);
@@ -187,8 +299,20 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
             }
         }
         if (tag == "channel") {
-            sqlite3_exec(y->db, "begin;", nullptr, nullptr, nullptr);
+            sqlite3_exec(y->db, "begin transaction;", nullptr, nullptr, nullptr);
         }
+    } else if (tag == "tolvfeed") {
+        sqlite3_exec(y->db, "begin transaction;", nullptr, nullptr, nullptr);
+        for (int i = 0; attributes[i] != nullptr; i += 2) {
+            const std::string attribute(attributes[i]);
+            const int index = attribute == "token" ? 1 : attribute == "tz" ? 2 : attribute == "v" ? 3 : 0;
+            if (index > 0) {
+                sqlite3_bind_int64(y->state, index, std::strtoll(attributes[i + 1], nullptr, 10));
+            }
+        }
+        sqlite3_step(y->state);
+        sqlite3_reset(y->state);
+        sqlite3_exec(y->db, "commit;", nullptr, nullptr, nullptr);
     }
     y->text.clear();
     y->collecting = true;
@@ -211,22 +335,13 @@ void XMLCALL onEnd(void* data, const XML_Char* name) {
     } else if (tag == "author") {
         y->author = y->text;
     } else if (tag == "date") {
-        y->date = y->text;
+        y->date = isoSeconds(y->text);
     } else if (tag == "description") {
         y->description = y->text;
     } else if (tag == "item") {
-        sqlite3_stmt* s = y->insert;
-        sqlite3_bind_double(s, 1, y->id);
-        sqlite3_bind_double(s, 2, y->feed);
-        sqlite3_bind_double(s, 3, 0);
-        sqlite3_bind_int(s, 4, 1);
-        sqlite3_bind_text(s, 5, y->date.data(), static_cast<int>(y->date.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 6, y->link.data(), static_cast<int>(y->link.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 7, y->author.data(), static_cast<int>(y->author.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 8, y->title.data(), static_cast<int>(y->title.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(s, 9, y->description.data(), static_cast<int>(y->description.size()), SQLITE_STATIC);
-        sqlite3_step(s);
-        sqlite3_reset(s);
+        storeItem(*y);
+    } else if (tag == "articles") {
+        storeOrder(*y);
     } else if (tag == "channel") {
         sqlite3_exec(y->db, "commit;", nullptr, nullptr, nullptr);
     }
@@ -262,13 +377,12 @@ void BM_RefreshYardstick(benchmark::State& state) {
     const std::string folder = freshFolder("refresh-yardstick");
     Yardstick y;
     sqlite3_open((folder + "plain.db").c_str(), &y.db);
-    sqlite3_exec(y.db, "pragma synchronous = normal; pragma locking_mode = exclusive; pragma journal_mode = wal;", nullptr, nullptr, nullptr);
     sqlite3_exec(y.db,
-                 "create table articles(id real, feed real, folder real, unread int, date text, link text, "
-                 "author text, title text, body blob);"
-                 "create unique index articles_id on articles(id);",
+                 "pragma synchronous = normal; pragma temp_store = memory; pragma locking_mode = exclusive; "
+                 "pragma journal_mode = wal;",
                  nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(y.db, "insert into articles values (?, ?, ?, ?, ?, ?, ?, ?, ?);", -1, &y.insert, nullptr);
+    sqlite3_exec(y.db, YardstickSchema, nullptr, nullptr, nullptr);
+    prepareYardstick(y);
     for (auto _ : state) {
         state.PauseTiming();
         sqlite3_exec(y.db, "delete from articles;", nullptr, nullptr, nullptr);
@@ -278,8 +392,13 @@ void BM_RefreshYardstick(benchmark::State& state) {
             break;
         }
     }
+    sqlite3_step(y.count);
+    state.counters["articles"] = sqlite3_column_int(y.count, 0);
+    sqlite3_reset(y.count);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.xml.size()));
-    sqlite3_finalize(y.insert);
+    for (sqlite3_stmt* statement : {y.find, y.count, y.insert, y.ofFeed, y.position, y.state}) {
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(y.db);
 }
 BENCHMARK(BM_RefreshYardstick)->Unit(benchmark::kMillisecond);
@@ -297,7 +416,7 @@ int main(int argc, char** argv) {
     std::printf("reply: %zu bytes of XML, %zu gzipped\n", reply().xml.size(), reply().gzipped.size());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nThroughput ratio, ours to the yardstick (goal: >= 0.5):\n");
+    std::printf("\nThroughput ratio, ours to the yardstick (goal: >= 1.0):\n");
     reporter.printRatio("refresh: inflate, parse, store", "BM_RefreshReader", "BM_RefreshYardstick");
     benchmark::Shutdown();
     std::filesystem::remove_all(root);

@@ -154,7 +154,7 @@ String FeedReplyParser::makeString(int start) {
     for (int i = 0; i < count; ++i) {
         const SharedName& entry = names[i];
         if (entry.length == length && std::memcmp(bytes, entry.lead, std::strlen(entry.lead)) == 0) {
-            XmlParser::makeString(start);
+            dropText(start);
             return *entry.name;
         }
     }
@@ -212,7 +212,8 @@ String FeedReplyParser::readOwnText(XmlParser& parser, int maxBytes) {
     ByteBuffer buffer(512);
     const bool fits = readOwnContent(parser, buffer, maxBytes);
     const int length = fits ? buffer.length() : wholeCharacters(buffer.data(), buffer.length());
-    return String(StringBuffer::fromUtf8(reinterpret_cast<const char*>(buffer.data()), length).toString());
+    // Decoded straight into the text (every item's title, link and author come this way).
+    return decodeUtf8(buffer.data(), length);
 }
 
 String FeedReplyParser::readDecodedText(XmlParser& parser, int maxBytes) {
@@ -575,33 +576,22 @@ void FeedReplyParser::onArticles(double feedId) {
     if (database == nullptr || articles == nullptr) {
         return;
     }
-    struct Stored {
-        double id;
-        bool saved;
-    };
-    std::vector<Stored> stored;
-    {
-        sqlite3_stmt* statement = nullptr;
-        const char16_t* sql = u"select col1, col7 from articles where col2 = ?";
-        if (database->prepareStatement(sql, -1, &statement, u"FeedReplyParser.onArticles()") != SQLITE_OK) {
-            return;
-        }
-        sqlite3_bind_double(statement, 1, feedId);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            stored.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0});
-        }
-        sqlite3_finalize(statement);
+    std::vector<ArticleTable::FeedArticle> stored;
+    if (articles->articlesOfFeed(feedId, stored) != 0) {
+        return;
     }
     // Deleted by the writer only when still unsaved as it runs: the user may save one of them
     // while this channel is being stored.
     StringBuffer unlisted;
-    for (const Stored& article : stored) {
+    for (const ArticleTable::FeedArticle& article : stored) {
         const auto found = positions.find(article.id);
         const int position = found != positions.end() ? found->second : -1;
         if (position >= 0) {
-            ColumnValue value;
-            value.int32 = position;
-            articles->setColumnById(article.id, ArticleRecord::Position, &value);
+            // The server sends the whole order with every channel: an article already in its
+            // place keeps its row untouched.
+            if (position != article.position) {
+                articles->setPosition(article.id, position);
+            }
         } else if (!article.saved && complete) {
             // Saved articles stay: the server's list holds only what the feed still carries. A
             // list that was cut says nothing about the articles it did not reach.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "data/store/Database.h"
 #include "data/store/DatabaseTable.h"
 #include "data/store/Transaction.h"
@@ -36,11 +38,51 @@ int ArticleTable::insert(const ArticleRecord& record) {
     return DatabaseTable(m_database).addRecord(*this, record, false, &m_insertStatement);
 }
 
+sqlite3_stmt* ArticleTable::kept(Statement& cache, const char16_t* text) {
+    sqlite3_stmt* statement = cache.statement();
+    if (statement != nullptr && cache.text().equals(text)) {
+        return statement;
+    }
+    statement = nullptr;
+    if (m_database.prepareStatement(text, -1, &statement, tableName()) != SQLITE_OK) {
+        return nullptr;
+    }
+    cache.attach(&m_database, statement, String(text));
+    return statement;
+}
+
+sqlite3_stmt* ArticleTable::keptForId(Statement& cache, const char16_t* text, int parameter, double id) {
+    sqlite3_stmt* statement = kept(cache, text);
+    if (statement == nullptr) {
+        return nullptr;
+    }
+    ColumnValue key{};
+    key.real = id;
+    if (DatabaseTable::bindValue(statement, parameter, ColumnDouble, key) != SQLITE_OK) {
+        m_database.setError(tableName());
+        return nullptr;
+    }
+    return statement;
+}
+
 bool ArticleTable::findById(double id, ArticleRecord& record) {
     record.setId(id);
-    bool found = false;
-    DatabaseTable(m_database).getRecordAt(&found, *this, record, byId, 1, 0, &m_findStatement);
-    return found;
+    // Asked for every received article: the statement's text is fixed, not built for each call.
+    Transaction transaction(m_database);
+    sqlite3_stmt* statement =
+        keptForId(m_findStatement, u"select * from articles where col1=? limit 1 offset 0;", 1, id);
+    if (statement == nullptr) {
+        return false;
+    }
+    const int rc = m_database.step(statement, tableName());
+    if (rc == SQLITE_ROW) {
+        const int columns = std::min(articleColumns, sqlite3_column_count(statement));
+        for (int i = 0; i < columns; ++i) {
+            DatabaseTable::readColumn(statement, i, articleTypes[i], record, i);
+        }
+    }
+    sqlite3_reset(statement);
+    return rc == SQLITE_ROW && transaction.commit(tableName()) == 0;
 }
 
 void ArticleTable::getColumnById(ColumnValue& value, double id, int column) {
@@ -60,9 +102,26 @@ int ArticleTable::setColumnById(double id, int column, const void* value) {
     scratch.setColumn(column, value, 0);
     scratch.setId(id);
     const int set[] = {column};
-    // Kept prepared: a refresh sets the position of every stored article of each feed.
+    // Kept prepared: the writer flips flags one article at a time.
     return DatabaseTable(m_database).updateRecord(nullptr, *this, scratch, set, 1, byId, 1, nullptr,
                                                   &m_columnStatement);
+}
+
+int ArticleTable::setPosition(double id, int32_t position) {
+    Transaction transaction(m_database);
+    sqlite3_stmt* statement = keptForId(m_positionStatement, u"update articles set col20=? where col1=?;", 2, id);
+    if (statement == nullptr) {
+        return SQLITE_ERROR;
+    }
+    int rc = sqlite3_bind_int(statement, 1, position);
+    if (rc == SQLITE_OK) {
+        rc = m_database.step(statement, tableName());
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        return rc & 0xFF;
+    }
+    return transaction.commit(tableName());
 }
 
 int ArticleTable::updateStored(const ArticleRecord& record) {
@@ -95,6 +154,29 @@ int ArticleTable::countOfFeed(double feedId, int& count) {
     return DatabaseTable(m_database).count(&count, *this, &scratch, byFeed, 1, nullptr, &m_feedCountStatement);
 }
 
+int ArticleTable::articlesOfFeed(double feedId, std::vector<FeedArticle>& articles) {
+    articles.clear();
+    // The lock guards the kept statement, which every worker's refresh shares.
+    Transaction transaction(m_database);
+    const char16_t* text = u"select col1, col7, col20 from articles where col2 = ?";
+    sqlite3_stmt* statement = kept(m_feedArticlesStatement, text);
+    if (statement == nullptr) {
+        return SQLITE_ERROR;
+    }
+    sqlite3_bind_double(statement, 1, feedId);
+    int rc;
+    while ((rc = m_database.step(statement, u"FeedReplyParser.onArticles()")) == SQLITE_ROW) {
+        articles.push_back({sqlite3_column_double(statement, 0), sqlite3_column_int(statement, 1) != 0,
+                            sqlite3_column_int(statement, 2)});
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        articles.clear();
+        return rc & 0xFF;
+    }
+    return transaction.commit(tableName());
+}
+
 bool ArticleTable::deleteOldestUnprotected(int32_t dateLimit, double feedId, double& deletedFeed,
                                            const IdVector& keep) {
     // Runs for every article stored at a limit: both statements stay prepared, and the oldest
@@ -112,14 +194,9 @@ bool ArticleTable::deleteOldestUnprotected(int32_t dateLimit, double feedId, dou
                                              u"order by col10 limit 1;"
                                            : u"select col1,col2,col10 from articles where col10<? and col7=? "
                                              u"order by col10;");
-    Statement& cache = ofFeed ? m_oldestOfFeedStatement : m_oldestStatement;
-    sqlite3_stmt* statement = cache.statement();
-    if (statement == nullptr || !cache.text().equals(text)) {
-        statement = nullptr;
-        if (m_database.prepareStatement(text, -1, &statement, tableName()) != SQLITE_OK) {
-            return false;
-        }
-        cache.attach(&m_database, statement, String(text));
+    sqlite3_stmt* statement = kept(ofFeed ? m_oldestOfFeedStatement : m_oldestStatement, text);
+    if (statement == nullptr) {
+        return false;
     }
     sqlite3_reset(statement);
     int parameter = 1;

@@ -114,6 +114,11 @@ bool Database::openInFolder(const String& folder, const String& name) {
     }
     sqlite3_extended_result_codes(connection, 1);
     execute("pragma synchronous = normal;");
+    // Statement journals in memory: the article insert fires the row-counter trigger, so every
+    // insert inside a channel's transaction journals the pages it touches, and with the exclusive
+    // lock a journal that once grew past its memory share stays a temporary file written on every
+    // statement for the rest of the run.
+    execute("pragma temp_store = memory;");
     m_opened = execute("pragma locking_mode = exclusive;") == SQLITE_OK;
     // A write-ahead log with normal syncing syncs at checkpoints instead of at every commit:
     // a killed process loses no commit, a power cut may lose the last ones but never leaves a

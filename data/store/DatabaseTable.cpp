@@ -93,7 +93,8 @@ void DatabaseTable::appendColumnName(StringBuffer& sql, int column) {
     }
 }
 
-int DatabaseTable::bindValue(sqlite3_stmt* statement, int parameter, ColumnType type, const ColumnValue& value) {
+int DatabaseTable::bindValue(sqlite3_stmt* statement, int parameter, ColumnType type, const ColumnValue& value,
+                             bool borrowed) {
     switch (type) {
     case ColumnInt32:
         return sqlite3_bind_int(statement, parameter, value.int32);
@@ -118,12 +119,17 @@ int DatabaseTable::bindValue(sqlite3_stmt* statement, int parameter, ColumnType 
             return sqlite3_bind_null(statement, parameter);
         }
         // An empty text is bound as text, never as NULL.
+        if (borrowed) {
+            return sqlite3_bind_text16(statement, parameter, value.text, String::lengthOf(value.text) * 2,
+                                       SQLITE_STATIC);
+        }
         return bindText16(statement, parameter, value.text, String::lengthOf(value.text) * 2);
     case ColumnBlob:
         if (value.blob.data == nullptr || value.blob.size <= 0) {
             return sqlite3_bind_zeroblob(statement, parameter, 0);
         }
-        return sqlite3_bind_blob(statement, parameter, value.blob.data, value.blob.size, SQLITE_TRANSIENT);
+        return sqlite3_bind_blob(statement, parameter, value.blob.data, value.blob.size,
+                                 borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT);
     default:
         return SQLITE_OK;
     }
@@ -184,7 +190,7 @@ int DatabaseTable::bindColumns(sqlite3_stmt* statement, int& parameter, const Ta
         const ColumnValue* value = record != nullptr ? record->getColumn(buffer, column, ok) : nullptr;
         // Every term has its own placeholder, so each takes the next number even when it
         // binds nothing.
-        int rc = ok && value != nullptr ? bindValue(statement, parameter, typeOf(definition, column), *value)
+        int rc = ok && value != nullptr ? bindValue(statement, parameter, typeOf(definition, column), *value, true)
                                         : sqlite3_bind_null(statement, parameter);
         parameter += 1;
         if (rc != SQLITE_OK) {
@@ -214,7 +220,10 @@ void DatabaseTable::finishCached(sqlite3_stmt* statement, const StringBuffer& sq
         sqlite3_finalize(statement);
         return;
     }
+    // The texts and blobs were borrowed from the caller's record: a kept statement lets go of them
+    // before the record may go.
     sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     if (cache->statement() != statement) {
         cache->attach(&m_database, statement, sql.toString());
     }
@@ -447,7 +456,7 @@ int DatabaseTable::addRecord(const TableDefinition& definition, const TableRecor
         bool ok = false;
         const ColumnValue* value = record.getColumn(buffer, i, ok);
         if (ok && value != nullptr) {
-            rc = bindValue(statement, i + 1, definition.columnType(i), *value);
+            rc = bindValue(statement, i + 1, definition.columnType(i), *value, true);
             if (rc != SQLITE_OK) {
                 m_database.setError(name);
             }

@@ -52,7 +52,10 @@ public:
     // Shared with Query: "col" + (index + 1), or "rowid" for -1.
     static void appendColumnName(StringBuffer& sql, int column);
     // Binds one value given in the record form of its type; types outside 1-8 bind nothing.
-    static int bindValue(sqlite3_stmt* statement, int parameter, ColumnType type, const ColumnValue& value);
+    // Texts and blobs are copied unless borrowed, which the caller may ask for when the record
+    // they point into outlives the statement's step and the bindings are cleared after it.
+    static int bindValue(sqlite3_stmt* statement, int parameter, ColumnType type, const ColumnValue& value,
+                         bool borrowed = false);
     // Copies result column index of the current row into record column target.
     static void readColumn(sqlite3_stmt* statement, int index, ColumnType type, TableRecord& record, int target);
 

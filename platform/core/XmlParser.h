@@ -69,6 +69,9 @@ public:
 protected:
     // Decodes UTF-8 as StringBuffer::fromUtf8 does (the same decoder).
     static String decodeUtf8(const uint8_t* bytes, int count);
+    // What makeString does to the collected bytes, without decoding them: for an override that
+    // answers with a text it already holds.
+    void dropText(int start) { m_textLength = start; }
 
 private:
     int current();

@@ -180,6 +180,35 @@ TEST(FeedReplyTest, ArticleOrderPositionsListedArticlesAndDeletesOthersOnlyIfSti
     EXPECT_NE(engine.tasks[0].id2, -2.0);
 }
 
+// The server repeats a feed's whole order with each channel; only the articles it moved are
+// written again.
+TEST(FeedReplyTest, AnOrderListRewritesOnlyTheArticlesItMoves) {
+    FakeEngine engine;
+    for (int place = 0; place < 3; ++place) {
+        ArticleRecord record;
+        record.setId(31 + place);
+        record.setFeedId(4);
+        record.setPosition(place);
+        ASSERT_EQ(engine.storeArticle(4, record), 1);
+    }
+    sqlite3* connection = engine.db().handle();
+    const int before = sqlite3_total_changes(connection);
+    ScriptedServer server({okReply("<tolvfeed><channel id=\"4\" token=\"t\"><articles>31,32,33</articles>"
+                                   "</channel></tolvfeed>"),
+                           okReply("<tolvfeed><channel id=\"4\" token=\"u\"><articles>31,33,32</articles>"
+                                   "</channel></tolvfeed>")});
+    RssRequest unchanged(&engine, 22);
+    EXPECT_EQ(unchanged.send(), 1);
+    EXPECT_EQ(sqlite3_total_changes(connection), before);
+    RssRequest swapped(&engine, 22);
+    EXPECT_EQ(swapped.send(), 1);
+    EXPECT_EQ(sqlite3_total_changes(connection), before + 2);
+    bool found = false;
+    EXPECT_EQ(article(engine, 31, found).position(), 0);
+    EXPECT_EQ(article(engine, 32, found).position(), 2);
+    EXPECT_EQ(article(engine, 33, found).position(), 1);
+}
+
 TEST(FeedReplyTest, ArticleThatCannotBeStoredUndoesItsChannel) {
     const std::string reply = "<tolvfeed><channel id=\"4\" token=\"t\"><item id=\"1\"><title>a</title></item>"
                               "<item id=\"2\"><title>b</title></item></channel></tolvfeed>";
