@@ -93,10 +93,14 @@ class StandIn:
         with urllib.request.urlopen(request, timeout=120) as reply:
             return reply.read().decode("utf-8", "replace")
 
-    def rss_requests(self):
+    def rss_requests(self, before=0):
+        """How many feed requests the stand-in has had (beyond before); None while it is still
+        writing a reply, so that a page being written is never taken for a quiet client."""
         with urllib.request.urlopen(self.url + "/_control/requests", timeout=30) as reply:
-            records = json.loads(reply.read())["requests"]
-        return sum(1 for r in records if "/tolvfeed/rss" in json.dumps(r))
+            records = [r for r in json.loads(reply.read())["requests"] if "/tolvfeed/rss" in json.dumps(r)]
+        if any("status" not in r for r in records):
+            return None
+        return len(records) - before
 
     def refresh_like_the_reader(self, user):
         """One whole refresh, page after page; the stand-in's CPU for it."""
@@ -113,12 +117,25 @@ class StandIn:
         self.process.wait(10)
 
 
-def measure(args, env, cwd, activity):
+def measure(args, env, cwd, activity, profile=None):
     """Runs a client until its CPU has been quiet for QUIET_SECONDS after activity() last moved.
-    Returns (cpu seconds, wall seconds, peak RSS in MiB)."""
+    Returns (cpu seconds, wall seconds, peak RSS in MiB). With profile, `perf record` samples the
+    client into that file for the whole run."""
     start = time.monotonic()
+    if profile:
+        args = ["perf", "record", "--call-graph", "dwarf", "-F", "199", "-o", profile, "--"] + args
     process = subprocess.Popen(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
+    client = process.pid
+    while profile and client == process.pid and time.monotonic() - start < 10:
+        # Under perf the client is perf's child.
+        try:
+            with open("/proc/%d/task/%d/children" % (process.pid, process.pid)) as handle:
+                children = handle.read().split()
+            client = int(children[0]) if children else client
+        except OSError:
+            pass
+        time.sleep(0.01)
     last_cpu, last_change, last_seen = -1.0, start, activity()
     ended = None
     while time.monotonic() - start < LIMIT_SECONDS:
@@ -131,7 +148,7 @@ def measure(args, env, cwd, activity):
             last_change = time.monotonic()
             break
         try:
-            cpu = cpu_seconds(process.pid)
+            cpu = cpu_seconds(client)
         except OSError:
             continue
         seen = activity()
@@ -142,13 +159,13 @@ def measure(args, env, cwd, activity):
     wall = last_change - start
     usage = ended
     if usage is None:
-        process.send_signal(signal.SIGTERM)
+        os.kill(client, signal.SIGTERM)
         _, _, usage = os.wait4(process.pid, 0)
     process.returncode = 0  # reaped here, not by Popen
     return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss / 1024.0, ended is None
 
 
-def reader_runs(build, standin, feeds, items, work):
+def reader_runs(build, standin, feeds, items, work, record=None):
     profile = os.path.join(work, "profile")
     env = dict(os.environ, XDG_CONFIG_HOME=profile + "/config", XDG_DATA_HOME=profile + "/data",
                XDG_CACHE_HOME=profile + "/cache", XDG_RUNTIME_DIR=profile + "/run",
@@ -168,8 +185,9 @@ def reader_runs(build, standin, feeds, items, work):
     program = os.path.join(build, "ui", "screens", "tolvane")
     runs = {}
     for label in ("cold", "warm"):
-        before = standin.rss_requests()
-        runs[label] = measure([program, "--headless"], env, work, lambda: standin.rss_requests() - before)
+        before = standin.rss_requests() or 0
+        runs[label] = measure([program, "--headless"], env, work, lambda: standin.rss_requests(before),
+                              "%s.%s" % (record, label) if record else None)
     return runs
 
 
@@ -211,6 +229,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--sizes", default="50x40,500x40,50x400")
     parser.add_argument("--json", help="also write the measurements to this file")
+    parser.add_argument("--profile", help="record the reader's runs with perf into FILE-SIZE.cold and FILE-SIZE.warm")
+    parser.add_argument("--no-newsboat", action="store_true", help="measure the reader alone")
     parser.add_argument("--no-install", action="store_true", help="do not install Newsboat when it is missing")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
@@ -229,10 +249,11 @@ def main():
                                                 ("folderadd", "%d\rPLGN_c\r_" % CATEGORY)], "warmup")
                 server_first = standin.refresh_like_the_reader("warmup")
                 server_again = standin.refresh_like_the_reader("warmup")
-                reader = reader_runs(args.build, standin, feeds, items, work)
+                reader = reader_runs(args.build, standin, feeds, items, work,
+                                     "%s-%s" % (os.path.abspath(args.profile), size) if args.profile else None)
             finally:
                 standin.stop()
-            newsboat = newsboat_runs(data, feeds, work) if have_newsboat else None
+            newsboat = newsboat_runs(data, feeds, work) if have_newsboat and not args.no_newsboat else None
         finally:
             shutil.rmtree(work, ignore_errors=True)
         result = {"size": size, "server_cpu_first": server_first, "server_cpu_again": server_again,

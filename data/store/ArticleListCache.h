@@ -6,12 +6,15 @@
 // that finishes late never replaces a newer list. The cache's lock is the store's innermost.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/store/ArticleSummary.h"
 #include "data/store/HeadlineCursor.h"
 #include "platform/core/Mutex.h"
 #include "platform/core/SortedMap.h"
 
+struct sqlite3;
 class Database;
 class Query;
 class TableDefinition;
@@ -62,15 +65,40 @@ private:
     // outside the lock.
     struct HeadlineList {
         std::shared_ptr<const ArticleSummaryVector> items;
+        // The table row of each item, for a list read newest first; null for the others.
+        std::shared_ptr<const std::vector<int64_t>> rows;
         uint64_t generation = 0;
+        // The watch and the place in the change log the list was read at.
+        uint64_t watch = 0;
+        uint64_t logPosition = 0;
     };
     using HeadlineListMap = SortedMap<double, HeadlineList>;
 
     // Returns false when nothing could be read (no articles table installed).
     std::shared_ptr<const ArticleSummaryVector> stored(double folderId);
     bool rebuild(Database& database, double folderId, bool saved, bool byDate);
+    bool storeEntry(double folderId, HeadlineList&& entry);
+    // A folder's list newest first, with its rows: the rows that changed since the list held
+    // were read are read again and merged into it; the whole folder is read when there is no
+    // such list or the changes since cannot be known. False when a read failed part way.
+    bool readNewestFirst(Database& database, const TableDefinition& articles, double folderId,
+                         ArticleSummaryVector& list, std::vector<int64_t>& rows, uint64_t& watch,
+                         uint64_t& logPosition);
+
+    // Every row of the articles table that the connection inserts, changes or deletes is logged,
+    // so that a reload reads only what changed. The watch restarts (and every list is read whole
+    // again) on a new connection or a new schema.
+    static void onRowChange(void* context, int operation, const char* database, const char* table,
+                            long long row);
+    uint64_t watch(Database& database, const TableDefinition& articles);
 
     Mutex m_lock;
     HeadlineListMap m_lists;
     uint64_t m_generation = 0;
+    sqlite3* m_watched = nullptr;
+    uint64_t m_watch = 0;
+    std::string m_watchedTable;
+    int m_schema = 0;
+    std::vector<int64_t> m_changeLog;
+    uint64_t m_logBase = 0;
 };

@@ -110,13 +110,14 @@ void HeadlineItem::layout(Graphics& g) {
     // The text takes the row's ink; the row paints the background itself.
     Style textStyle;
     textStyle.font = style.font;
-    m_view.setStyle(textStyle);
-    m_view.setMarkup(buildMarkup());
+    if (m_view == nullptr) m_view = std::make_unique<RichTextView>();
+    m_view->setStyle(textStyle);
+    m_view->setMarkup(buildMarkup());
     const Rect content = getContentBounds();
-    m_view.setBounds(Rect(textOffset, 0, std::max(0, content.width - menuIcon.width() - textOffset), 0));
-    m_view.setMargins(4, 4);
-    m_view.layout(g);
-    setOuterHeight(std::max(m_view.bounds().height, minHeight));
+    m_view->setBounds(Rect(textOffset, 0, std::max(0, content.width - menuIcon.width() - textOffset), 0));
+    m_view->setMargins(4, 4);
+    m_view->layout(g);
+    setOuterHeight(std::max(m_view->bounds().height, minHeight));
 }
 
 void HeadlineItem::paint(Graphics& g) {
@@ -130,8 +131,9 @@ void HeadlineItem::paint(Graphics& g) {
         g.drawImage(menuIcon.image(), content.x + content.width - menuIcon.width(),
                     content.y + (content.height - menuIcon.height()) / 2);
     }
-    m_view.bounds().y = content.y + (content.height - m_view.bounds().height) / 2;
-    m_view.paintClipped(g);
+    if (m_view == nullptr) return;
+    m_view->bounds().y = content.y + (content.height - m_view->bounds().height) / 2;
+    m_view->paintClipped(g);
 }
 
 void HeadlineItem::setFocused(bool focused) {

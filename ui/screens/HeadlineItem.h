@@ -3,8 +3,10 @@
 // thumbnail on the left and the row-menu icon on the right. It marks its article seen when it
 // first takes the focus, opens the article through the list's opener and carries the
 // per-article commands (read, save, delete). Its markup and thumbnail are remade at every
-// layout, so flags, focus and finished downloads show at the next paint.
+// layout, so flags, focus and finished downloads show at the next paint. The text view is made
+// at the first layout: a list holds a row per headline, and only the rows in sight are laid out.
 #include <cstdint>
+#include <memory>
 
 #include "data/store/ArticleSummary.h"
 #include "platform/core/String.h"
@@ -47,14 +49,13 @@ public:
 
     const ArticleSummary& summary() const { return m_summary; }
     bool seenThisVisit() const { return m_seenThisVisit; }
-    const RichTextView& textView() const { return m_view; }
     const ImageHolder& thumbnail() const { return m_thumbnail; }
 
 private:
     void post(int32_t task);
 
     ArticleSummary m_summary;
-    RichTextView m_view;
+    std::unique_ptr<RichTextView> m_view;
     HeadlineList* m_headlines;
     bool m_outsideSavedList;
     bool m_seenThisVisit;

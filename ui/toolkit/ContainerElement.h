@@ -28,5 +28,12 @@ public:
     }
 
 protected:
+    // Takes ownership of a child made just now, which cannot be present yet: appended without
+    // the search addChild makes, so filling a long list costs one step a child.
+    Element* appendNewChild(Element* child) {
+        if (child) m_children.add(child);
+        return child;
+    }
+
     PointerVector m_children;
 };

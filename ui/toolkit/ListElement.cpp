@@ -1,5 +1,7 @@
 #include "ui/toolkit/ListElement.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "data/engine/Engine.h"
@@ -125,14 +127,14 @@ bool ListElement::rebuildRows() {
     for (int32_t i = 0; i < records.count(); ++i) {
         if (i == 0 && m_adsEnabled) {
             if (filled.count() > 0) {
-                addChild(makeAdRow(filled.get(0)));
+                appendNewChild(makeAdRow(filled.get(0)));
                 filled.remove(0);
             } else if (slots.isEmpty()) {
-                Element* placeholder = addChild(makeAdRow(AdContent()));
+                Element* placeholder = appendNewChild(makeAdRow(AdContent()));
                 m_adSlots.add(IntPair{indexOfChild(placeholder), SlotNotRequested});
                 ++m_pendingAds;
             } else {
-                addChild(makeAdRow(AdContent()));
+                appendNewChild(makeAdRow(AdContent()));
                 slots.removeAt(0);
             }
         }
@@ -144,7 +146,7 @@ bool ListElement::rebuildRows() {
         ListItemElement* row = createRow(record, state == RowFocused);
         if (!row) continue;
         m_rowIds.put(id, IntPair{childCount(), state});
-        addChild(row);
+        appendNewChild(row);
     }
 
     if (records.isEmpty()) {
@@ -159,7 +161,7 @@ bool ListElement::rebuildRows() {
         builder.closeTo(depth);
         m_emptyView = new RichTextView(markup.toString());
         m_emptyView->setOwner(this);
-        addChild(m_emptyView);
+        appendNewChild(m_emptyView);
         m_selectedIndex = -1;
     }
 
@@ -257,6 +259,11 @@ void ListElement::openRow(double articleId) {
 void ListElement::getRecords(ArticleSummaryVector& out, int64_t) {
     HeadlineCursor cursor;
     ArticleListCache::instance().getList(cursor, m_sourceId);
+    // The cursor's copy is the caller's already: handed over whole, not copied once more.
+    if (out.isEmpty()) {
+        out = std::move(cursor.items());
+        return;
+    }
     while (cursor.next()) {
         ArticleSummary summary;
         cursor.current(summary);
@@ -355,8 +362,14 @@ void ListElement::onEngineEvent(const EngineEvent& event) {
     case CodeFeedStored:
     case TaskRefreshFolder:
     case CodeListReloaded:
-        rebuildNow = event.id1 == m_sourceId;
-        break;
+        // A refresh announces the folder's new list several times a reply page (the reload and
+        // the stored feeds), often many pages in one delivery: the rows are built once, from
+        // the newest list, at the next frame.
+        if (event.id1 == m_sourceId) {
+            m_rebuildPending = true;
+            repaint();
+        }
+        return;
     case TaskFetchPicture:
         m_rebuildPending = true;
         repaint();

@@ -113,8 +113,8 @@ private:
     RichTextView* m_emptyView = nullptr;  // a child when set
     bool m_adsEnabled;
     bool m_listening = false;
-    // Pictures arrive in bursts: each arrival only marks the rows stale, and the next layout (the
-    // repaint they ask for) rebuilds them once for the whole burst.
+    // Pictures and a refresh's list reloads arrive in bursts: each arrival only marks the rows
+    // stale, and the next layout (the repaint they ask for) rebuilds them once for the whole burst.
     bool m_rebuildPending = false;
     bool m_laidOut = false;
     int32_t m_pendingAds = 0;

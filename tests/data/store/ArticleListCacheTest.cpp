@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include "data/store/ArticleListCache.h"
+#include "data/store/DatabaseTable.h"
+#include "data/store/Query.h"
 #include "data/store/Transaction.h"
 #include "data/store/FeedNameList.h"
 #include "data/store/FolderEntryList.h"
@@ -121,8 +123,10 @@ TEST_F(ArticleListCacheTest, AReloadThatFailsPartWayKeepsTheListShownBefore) {
     }
     cache().reloadFolder(m_database, 3300);
     m_events.takeAnnounced();
-    addArticle(31, 95, 3300, 2000);
-    // Steps of the reload's scan are cut off after the first rows.
+    for (int i = 31; i <= 70; ++i) {
+        addArticle(i, 95, 3300, 2000 + i);
+    }
+    // Steps of the reload's reads are cut off after the first rows.
     int steps = 0;
     sqlite3_progress_handler(
         connection(), 1, [](void* count) { return ++*static_cast<int*>(count) > 60 ? 1 : 0; }, &steps);
@@ -131,7 +135,110 @@ TEST_F(ArticleListCacheTest, AReloadThatFailsPartWayKeepsTheListShownBefore) {
     EXPECT_EQ(idsOf(3300).size(), 30u);
     EXPECT_TRUE(m_events.takeAnnounced().empty());
     cache().reloadFolder(m_database, 3300);
-    EXPECT_EQ(idsOf(3300).size(), 31u);
+    EXPECT_EQ(idsOf(3300).size(), 70u);
+}
+
+// What a whole read of the folder lists now, by the Query the lists were always read with.
+std::vector<std::string> wholeRead(Database& database, const ArticleTable& articles, double folderId) {
+    ArticleSummaryVector list(4);
+    {
+        Query query(database);
+        query.whereDouble(ArticleRecord::FolderId, QueryEqual, folderId);
+        EXPECT_TRUE(ArticleListCache::loadHeadlines(articles, query, list, true));
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i) {
+        const ArticleSummary& s = list.data()[i];
+        out.push_back(std::to_string(s.id()) + " " + std::to_string(s.date()) + " " + std::to_string(s.read()) +
+                      std::to_string(s.seen()) + std::to_string(s.saved()) + " " + toUtf8(s.title()));
+    }
+    return out;
+}
+
+std::vector<std::string> cachedList(double folderId) {
+    HeadlineCursor cursor;
+    ArticleListCache::instance().getList(cursor, folderId);
+    std::vector<std::string> out;
+    while (cursor.next()) {
+        ArticleSummary s;
+        cursor.current(s);
+        out.push_back(std::to_string(s.id()) + " " + std::to_string(s.date()) + " " + std::to_string(s.read()) +
+                      std::to_string(s.seen()) + std::to_string(s.saved()) + " " + toUtf8(s.title()));
+    }
+    return out;
+}
+
+// A refresh reloads a folder after every reply page, and the writer after every flag change: each
+// reload must list exactly what reading the folder whole lists, through inserts, changes,
+// deletions, moves between folders, rolled-back channels, tied dates, rows replaced on a conflict
+// and a table emptied whole.
+TEST_F(ArticleListCacheTest, EveryReloadListsWhatReadingTheWholeFolderLists) {
+    constexpr double FolderA = 3401;
+    constexpr double FolderB = 3402;
+    auto run = [&](const char* sql, double a, double b = 0) {
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(connection(), sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+        sqlite3_bind_double(statement, 1, a);
+        sqlite3_bind_double(statement, 2, b);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sql;
+        sqlite3_finalize(statement);
+    };
+    auto check = [&](int step) {
+        for (double folder : {FolderA, FolderB}) {
+            cache().reloadFolder(m_database, folder);
+            ASSERT_EQ(cachedList(folder), wholeRead(m_database, *m_articles, folder))
+                << "after step " << step << ", folder " << folder;
+        }
+    };
+    check(-1);
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    double nextId = 1;
+    for (int step = 0; step < 400; ++step) {
+        const double someId = 1 + next(static_cast<uint32_t>(nextId));
+        switch (next(8)) {
+        case 0:
+        case 1:
+            // Few distinct dates: many ties.
+            addArticle(nextId++, 60, next(2) ? FolderA : FolderB, 1000 + 100 * static_cast<int32_t>(next(4)));
+            break;
+        case 2:
+            run("update articles set col5 = 1 - col5, col17 = 'changed ' || col1 where col1 = ?1;", someId);
+            break;
+        case 3:
+            run("delete from articles where col1 = ?1;", someId);
+            break;
+        case 4:
+            run("update articles set col3 = ?2 where col1 = ?1;", someId, next(2) ? FolderA : FolderB);
+            break;
+        case 5: {
+            // A channel that fails part way: its rows never were.
+            Transaction channel(m_database);
+            addArticle(nextId++, 61, FolderA, 1200);
+            run("delete from articles where col1 = ?1;", someId);
+            break;
+        }
+        case 6:
+            // Replaced on a conflict: SQLite reports the new row but not the old one's going.
+            run("insert or replace into articles select * from articles where col1 = ?1;", someId);
+            break;
+        default:
+            run("update articles set col10 = col10 + 100 where col1 = ?1;", someId);
+            break;
+        }
+        if (step % 3 == 0) {
+            check(step);
+        }
+        if (step == 200) {
+            DatabaseTable(m_database).clearTable(*m_articles);
+            check(step);
+        }
+    }
+    check(400);
+    EXPECT_FALSE(cachedList(FolderA).empty());
 }
 
 TEST_F(ArticleListCacheTest, ReloadAllCoversTabsAndTheirSubFolders) {

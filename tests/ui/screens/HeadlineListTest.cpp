@@ -236,8 +236,14 @@ TEST_F(Headlines, RowCommandsPostTheirTasksAndTheRowShowsTheNewState) {
     ASSERT_TRUE(waitDone(TaskSetFolderUnread, Folder));
     ASSERT_NE(row(1), nullptr);
     row(1)->handleCommand(2023);
-    // Deletions announce the reloaded lists rather than a done report.
-    ASSERT_TRUE(pump.pumpUntil([&] { return list().childCount() == 1; }, 5000));
+    // Deletions announce the reloaded lists rather than a done report; the rows follow at the
+    // next frame.
+    ASSERT_TRUE(pump.pumpUntil(
+        [&] {
+            layout();
+            return list().childCount() == 1;
+        },
+        5000));
 }
 
 TEST_F(Headlines, EnterAndOpenOpenTheRowsArticleInItsFolder) {

@@ -295,11 +295,42 @@ TEST_F(ListElementTest, EngineReportsRebuildOnlyTheListsTheyConcern) {
         const int before = list.rowsMade;
         const int repaints = page.repaints;
         list.onEngineEvent(EngineEvent(c.kind, c.code, c.id1));
+        // A new list of the source is built at the next frame, the others at once.
+        layout(list);
         EXPECT_EQ(list.rowsMade > before, c.rebuilds) << "code " << c.code << " id " << c.id1;
         if (c.rebuilds) {
             EXPECT_GT(page.repaints, repaints) << "code " << c.code;
         }
     }
+}
+
+// A refresh announces the shown folder's new list twice a reply page, and a slow frame collects
+// the announcements of many pages: the rows are built once a frame, from the newest list, and
+// until then a tap reaches the rows painted.
+TEST_F(ListElementTest, ABurstOfListReloadsRebuildsTheRowsOnceAtTheNextLayout) {
+    TestList list(false, &page, &opener);
+    list.records = {summary(1), summary(2)};
+    list.attach();
+    layout(list);
+    list.records = {summary(3), summary(1), summary(2)};
+    const int before = list.rowsMade;
+    const int repaints = page.repaints;
+    for (int pageOfReply = 0; pageOfReply < 50; ++pageOfReply) {
+        list.onEngineEvent(EngineEvent(EventDone, CodeListReloaded, Source));
+        list.onEngineEvent(EngineEvent(EventDone, CodeFeedStored, Source));
+    }
+    EXPECT_EQ(list.rowsMade, before);
+    EXPECT_GT(page.repaints, repaints);
+    list.onPointerDown(10, 5);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].first, 1.0);
+
+    layout(list);
+    EXPECT_EQ(list.rowsMade, before + 3);
+    ASSERT_EQ(list.childCount(), 3);
+    EXPECT_EQ(list.row(0)->rowId(), 3.0);
+    layout(list);
+    EXPECT_EQ(list.rowsMade, before + 3);
 }
 
 // A list rebuilt since its last frame (a record marked read, a picture that arrived) must still
@@ -404,7 +435,10 @@ TEST_F(ListElementTest, AnAdvertisementRowIsRequestedOnceAndFilledByItsResult) {
     EXPECT_GT(page.repaints, 0);
 
     // Rebuilt later, the list shows the same ad without asking again.
+    const int rowsBefore = list.rowsMade;
     list.onEngineEvent(EngineEvent(EventDone, CodeListReloaded, Source));
+    layout(list);
+    EXPECT_GT(list.rowsMade, rowsBefore);
     banner = dynamic_cast<AdBanner*>(list.childAt(0));
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(std::u16string(banner->link().text()), u"http://ads.example/go");
