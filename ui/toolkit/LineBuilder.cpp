@@ -104,9 +104,11 @@ LineBuilder::Resume LineBuilder::addText(int32_t index, const TextRun& run, int3
         const int32_t room = m_available - run.style.outerWidth(0) - m_line.width;
         int32_t n = run.style.font.spanFitCount(m_text, i, end, room, nullptr);
         bool breakFound = n >= 1 && i + n >= end;
+        bool spaceLeftOver = false;
         if (n >= 1 && !breakFound) {
             if (isBreakSpace(m_text.charAt(i + n))) {
                 breakFound = true;  // the word ends just where the room does
+                spaceLeftOver = true;
             }
             for (int32_t k = n - 1; k >= 1 && !breakFound; --k) {
                 if (isBreakSpace(m_text.charAt(i + k))) {
@@ -132,7 +134,11 @@ LineBuilder::Resume LineBuilder::addText(int32_t index, const TextRun& run, int3
         n = std::max(n, 1);
         addPiece(index, run, i, i + n, run.style.outerWidth(textWidth(run, m_text, i, i + n)), true);
         i += n;
-        if (i < end) finish(i);
+        if (i < end) {
+            finish(i);
+            // The space the line broke at had no room on it; it must not open the next line.
+            if (spaceLeftOver) ++i;
+        }
     }
     return Resume();
 }

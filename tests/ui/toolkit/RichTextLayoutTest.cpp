@@ -90,6 +90,18 @@ TEST_F(RichTextLayout, TextBreaksAfterTheLastSpaceThatFits) {
     EXPECT_EQ(view.bounds().height, 2 * h);
 }
 
+TEST_F(RichTextLayout, ASpaceWithNoRoomLeftOnTheLineDoesNotOpenTheNextLine) {
+    RichTextView view;
+    // "bbb" ends exactly at the right edge, so the space after it fits on neither line.
+    show(view, "aaa bbb ccc ddd", widthOf(u"aaa bbb"));
+    ASSERT_EQ(view.lines().count(), 2);
+    EXPECT_EQ(line(view, 0).endChar, 7);
+    EXPECT_EQ(line(view, 0).width, widthOf(u"aaa bbb"));
+    EXPECT_EQ(line(view, 1).startChar, 8) << "the next line starts with the space";
+    EXPECT_EQ(line(view, 1).endChar, 15);
+    EXPECT_EQ(line(view, 1).width, widthOf(u"ccc ddd"));
+}
+
 TEST_F(RichTextLayout, AWordTooLongIsCutAndEveryLineTakesOneCharacterAtLeast) {
     RichTextView view;
     show(view, "abcdefghij", widthOf(u"abcd") + 1);
