@@ -1,5 +1,5 @@
 // Decoding a 240 x 320 PNG (RGB and RGBA) and JPEG into a surface, against the plain library
-// decode of the same bytes (PNG rows packed into a 565 frame, JPEG rows into a row buffer).
+// decode of the same bytes, its rows packed into a 565 frame as ours are.
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
@@ -173,7 +173,9 @@ void plainPngDecode(const Bytes& data, Bytes& row, std::vector<uint16_t>& frame,
     png_destroy_read_struct(&png, &info, nullptr);
 }
 
-void plainJpegDecode(const Bytes& data, Bytes& row) {
+// The library on its own with the same 565 packing as the PNG yardstick: rows as decoded into
+// three-byte RGB, each packed into a frame by a plain loop.
+void plainJpegDecode(const Bytes& data, Bytes& row, std::vector<uint16_t>& frame) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -183,9 +185,13 @@ void plainJpegDecode(const Bytes& data, Bytes& row) {
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     row.resize(cinfo.output_width * 3);
+    frame.resize(size_t{cinfo.output_width} * cinfo.output_height);
+    uint16_t* out = frame.data();
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW p = row.data();
         jpeg_read_scanlines(&cinfo, &p, 1);
+        packRow<3, Into::Colour>(row.data(), out, cinfo.output_width);
+        out += cinfo.output_width;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -231,9 +237,10 @@ void LibpngRowsOnlyRgba(benchmark::State& state) { plainPng(state, pngRgba(), In
 void OursJpeg(benchmark::State& state) { oursDecode(state, jpeg(), 0x100); }
 void PlainJpeg(benchmark::State& state) {
     Bytes row;
+    std::vector<uint16_t> frame;
     for (auto _ : state) {
-        plainJpegDecode(jpeg(), row);
-        benchmark::DoNotOptimize(row.data());
+        plainJpegDecode(jpeg(), row, frame);
+        benchmark::DoNotOptimize(frame.data());
     }
 }
 
