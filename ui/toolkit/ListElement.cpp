@@ -1,8 +1,7 @@
 #include "ui/toolkit/ListElement.h"
 
-#include <utility>
-
 #include <algorithm>
+#include <utility>
 
 #include "data/engine/Engine.h"
 #include "data/engine/EngineTask.h"
