@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -140,18 +144,37 @@ TEST_F(PhonidExportsTest, TheRotationServiceStartsAndStopsCleanly) {
         }
         return count;
     };
+    // A joined thread can stay listed for a moment after the join returns (the kernel wakes the
+    // joiner before it takes the thread away), so each count is waited for, up to a few seconds; a
+    // thread too many stays listed and fails the check.
+    auto threadsSettleAt = [&](std::size_t expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::size_t count = threads();
+        while (count != expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            count = threads();
+        }
+        return count;
+    };
     // A thread sanitizer starts a helper thread of its own at the first thread made: one made and
-    // joined first keeps that out of the counts.
-    std::thread([] {}).join();
+    // joined first keeps that out of the counts, once it has left the list.
+    pid_t helper = 0;
+    std::thread([&helper] { helper = gettid(); }).join();
+    std::string helperEntry = "/proc/self/task/" + std::to_string(helper);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::filesystem::exists(helperEntry) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(std::filesystem::exists(helperEntry));
     std::size_t before = threads();
     int window = 0;
     EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
-    EXPECT_EQ(threads(), before + 1);
+    EXPECT_EQ(threadsSettleAt(before + 1), before + 1);
     EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
-    EXPECT_EQ(threads(), before + 1);
+    EXPECT_EQ(threadsSettleAt(before + 1), before + 1);
     // The first stop closes the watch (its close's result); a second stop finds nothing.
     EXPECT_EQ(m_exports.cleanupHelperDll(), 1);
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(threadsSettleAt(before), before);
     EXPECT_EQ(m_exports.cleanupHelperDll(), 0);
 }
 
