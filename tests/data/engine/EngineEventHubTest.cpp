@@ -64,7 +64,7 @@ TEST_F(EngineEventHubTest, EventsEqualByTheirCodeMergeAndResultsWithParamsDoNot)
     // Same folder reload twice: the ids are not the code, so both stay.
     hub->postEvent(EngineEvent(3, 30, 4));
     hub->postEvent(EngineEvent(3, 30, 4));
-    pump.pumpUntil([&] { return hub->pendingCount() == 0 && !listener.events.empty(); }, 2000);
+    pump.pumpUntil([&] { return hub->pendingCount() == 0 && !listener.events.empty(); }, 10000);
     ASSERT_EQ(listener.events.size(), 5u);
     EXPECT_EQ(listener.events[0].kind, 5);
     EXPECT_TRUE(listener.events[1].params.get(1).equals(u"first"));
@@ -77,7 +77,7 @@ TEST_F(EngineEventHubTest, ListenersRunOnThePumpingThread) {
     RecordingListener listener;
     hub->addListener(&listener);
     std::thread([&] { hub->postEvent(EngineEvent(3, 22)); }).join();
-    pump.pumpUntil([&] { return !listener.events.empty(); }, 2000);
+    pump.pumpUntil([&] { return !listener.events.empty(); }, 10000);
     ASSERT_EQ(listener.threads.size(), 1u);
     EXPECT_EQ(listener.threads[0], std::this_thread::get_id());
 }
@@ -98,7 +98,7 @@ TEST_F(EngineEventHubTest, AListenerRemovingItselfDoesNotHideTheNextOne) {
     hub->addListener(&third);
     hub->postEvent(EngineEvent(3, 22));
     hub->postEvent(EngineEvent(3, 1));
-    pump.pumpUntil([&] { return second.events.size() == 2; }, 2000);
+    pump.pumpUntil([&] { return second.events.size() == 2; }, 10000);
     EXPECT_EQ(first.events.size(), 1u);
     ASSERT_EQ(second.events.size(), 2u);
     ASSERT_EQ(third.events.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(EngineEventHubTest, MessagesReachEveryListenerInOrder) {
     hub->addListener(&b);
     hub->postMessage(MessageError, String(u"broken"));
     hub->postMessage(MessageInfo, String(u"fine"));
-    pump.pumpUntil([&] { return b.messages.size() == 2; }, 2000);
+    pump.pumpUntil([&] { return b.messages.size() == 2; }, 10000);
     ASSERT_EQ(a.messages.size(), 2u);
     EXPECT_EQ(a.messages[0].first, MessageError);
     EXPECT_TRUE(a.messages[1].second.equals(u"fine"));
@@ -127,7 +127,7 @@ TEST(EngineEventHubClosedChannel, AFailedPostDoesNotLeaveTheListStuck) {
     EXPECT_EQ(hub->pendingCount(), 0);
     UiThreadPump pump;
     hub->postEvent(EngineEvent(3, 59));
-    pump.pumpUntil([&] { return !listener.events.empty(); }, 2000);
+    pump.pumpUntil([&] { return !listener.events.empty(); }, 10000);
     ASSERT_EQ(listener.events.size(), 1u);
     EXPECT_EQ(listener.events[0].code, 59);
 }

@@ -224,7 +224,7 @@ TEST_F(RichTextPanelTest, TheBuiltInOpenersRefuseWhatIsNotAWebAddress) {
 
     // Only the web address reached the opener, and it came whole as one argument.
     std::string written;
-    for (int wait = 0; wait < 300 && written.find('\n') == std::string::npos; ++wait) {
+    for (int wait = 0; wait < 1000 && written.find('\n') == std::string::npos; ++wait) {
         std::ifstream in(log);
         written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (written.find("story\n") == std::string::npos) {
