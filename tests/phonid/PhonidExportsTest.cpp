@@ -147,25 +147,23 @@ TEST_F(PhonidExportsTest, TheRotationServiceStartsAndStopsCleanly) {
     // A joined thread can stay listed for a moment after the join returns (the kernel wakes the
     // joiner before it takes the thread away), so each count is waited for, up to a few seconds; a
     // thread too many stays listed and fails the check.
-    auto threadsSettleAt = [&](std::size_t expected) {
+    auto settles = [](auto reached) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        std::size_t count = threads();
-        while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        while (!reached() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            count = threads();
         }
-        return count;
+        return reached();
+    };
+    auto threadsSettleAt = [&](std::size_t expected) {
+        settles([&] { return threads() == expected; });
+        return threads();
     };
     // A thread sanitizer starts a helper thread of its own at the first thread made: one made and
     // joined first keeps that out of the counts, once it has left the list.
     pid_t helper = 0;
     std::thread([&helper] { helper = gettid(); }).join();
-    std::string helperEntry = "/proc/self/task/" + std::to_string(helper);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::filesystem::exists(helperEntry) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_FALSE(std::filesystem::exists(helperEntry));
+    const std::string helperEntry = "/proc/self/task/" + std::to_string(helper);
+    ASSERT_TRUE(settles([&] { return !std::filesystem::exists(helperEntry); }));
     std::size_t before = threads();
     int window = 0;
     EXPECT_EQ(m_exports.initializeHelperDll(&window), 1);
