@@ -1,11 +1,14 @@
 """Request recording, paging with "remain", and gzip framing of replies."""
 
+import http.client
 import struct
+import threading
+import time
 import unittest
 import zlib
 from unittest import mock
 
-from standin_harness import DATA, StandInCase
+from standin_harness import DATA, WAIT, StandInCase
 
 from standin import httpd, replies
 from standin.catalogue import Catalogue
@@ -43,6 +46,57 @@ class RecordingTest(StandInCase):
         self.assertIn(["duser", "ann"], record["form"])
         self.assertEqual([k for k, _ in record["form"]][2:6], ["epw", "dpw", "sess", "hash"])
 
+    def test_a_record_does_not_change_while_the_list_is_being_read(self):
+        # A request's record gains its status and checks while it is answered. Were that to happen
+        # while a reader walks the list, the reader's request would fail. Here the test holds the
+        # list as a reader does, at the moment the request's answer is ready.
+        answering = threading.Event()
+        proceed = threading.Event()
+
+        class Plain:
+            status, body, xml = 200, b"ok", False
+
+        class HeldService:
+            def handle(self, request):
+                answering.set()
+                proceed.wait(WAIT)
+                return Plain()
+
+            def plain_password_seen(self, request):
+                return False
+
+        server = httpd.StandInServer(0, HeldService(), quiet=True)
+        serving = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05})
+        serving.start()
+        answers = []
+
+        def post():
+            connection = http.client.HTTPConnection("127.0.0.1", server.server_address[1],
+                                                    timeout=WAIT)
+            try:
+                connection.request("POST", "/tolvfeed/client?", body=b"&force=1")
+                answers.append(connection.getresponse().status)
+            finally:
+                connection.close()
+
+        poster = threading.Thread(target=post)
+        poster.start()
+        try:
+            self.assertTrue(answering.wait(WAIT))
+            with server.records_lock:
+                seen = [dict(r) for r in server.records]
+                proceed.set()
+                time.sleep(0.3)  # the answer is written by now, unless it waits for the list
+                self.assertEqual([dict(r) for r in server.records], seen)
+            poster.join(WAIT)
+            self.assertEqual(answers, [200])
+            self.assertEqual(server.records[0]["status"], 200)
+        finally:
+            proceed.set()
+            poster.join(WAIT)
+            server.shutdown()
+            serving.join()
+            server.server_close()
 
 class PagingTest(StandInCase):
     def collect_pages(self, form):

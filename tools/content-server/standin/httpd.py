@@ -104,6 +104,11 @@ class StandInServer(ThreadingHTTPServer):
             entry["seq"] = len(self.records) + 1
             self.records.append(entry)
 
+    def note(self, entry, **fields):
+        """Adds what became known of a recorded request; the list may be read at that moment."""
+        with self.records_lock:
+            entry.update(fields)
+
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
@@ -182,22 +187,23 @@ class Handler(BaseHTTPRequestHandler):
             reply = self.server.service.handle(request)
         except Exception:  # a fault of the stand-in itself: answer, keep serving
             traceback.print_exc(file=sys.stderr)
-            record.update(status=500, checks=request.checks)
+            self.server.note(record, status=500, checks=dict(request.checks))
             return self._plain(500, "The stand-in server failed on this request.\n")
-        record["checks"] = dict(request.checks)
-        record["plainPasswordSeen"] = self.server.service.plain_password_seen(request)
         fault = self.server.faults.take(parts.path)
-        record["fault"] = fault["kind"] if fault else None
+        self.server.note(record, checks=dict(request.checks),
+                         plainPasswordSeen=self.server.service.plain_password_seen(request),
+                         fault=fault["kind"] if fault else None)
         self.reply(reply, request, fault, record)
 
     def reply(self, reply, request, fault, record):
         kind = fault["kind"] if fault else None
         if kind == "reset" and not fault.get("bytes"):
-            record["status"] = None
+            self.server.note(record, status=None)
             return self._reset()
         if kind == "status":
-            record["status"] = int(fault.get("status", 500))
-            return self._plain(record["status"], fault.get("text", "Scripted failure.\n"))
+            status = int(fault.get("status", 500))
+            self.server.note(record, status=status)
+            return self._plain(status, fault.get("text", "Scripted failure.\n"))
         body = reply.body
         if kind == "error":
             from .replies import error_document
@@ -208,7 +214,7 @@ class Handler(BaseHTTPRequestHandler):
             body = gzip_bytes(body, 0 if kind == "stored" else 9)
         if kind == "hostip":
             headers.append(("HostIP", fault.get("host", "127.0.0.1")))
-        record["status"] = reply.status
+        self.server.note(record, status=reply.status)
         if kind == "truncate":
             cut = int(fault.get("bytes", len(body) // 2))
             return self._send(reply.status, body, headers, cut=max(0, min(cut, len(body) - 1)))
